@@ -1,0 +1,52 @@
+// Evaluated once in the host page's document at start-up. It gives the host page's own scripts
+// four functions, starts a window drag for presses near the top edge, and carries the remote
+// application's frame messages to the native commands.
+//
+// The host page listens for the same messages and presses. Whichever listener sees an event
+// first marks it, and the other leaves a marked event alone, so each message and each press
+// reaches its command once. After a reload this script is gone and the host page's own
+// listeners carry everything.
+(function () {
+  "use strict";
+  const frameOrigin = "@QUILLMOOR_FRAME_ORIGIN@";
+  const sent = Symbol.for("quillmoor.command-sent");
+  const dragBand = 40;
+
+  function call(name, args) {
+    // Nobody waits for or reads the answer.
+    window.quillmoor.invoke(name, args).catch(() => {});
+  }
+
+  function claim(event) {
+    if (event[sent]) return false;
+    event[sent] = true;
+    return true;
+  }
+
+  window.closeApp = function () { call("close_app"); };
+  window.minimizeApp = function () { call("minimize_app"); };
+  window.startDrag = function () { call("start_drag"); };
+  window.openUrl = function (url) { call("open_url", { url: url }); };
+
+  document.addEventListener("mousedown", (event) => {
+    if (event.clientY <= dragBand && claim(event)) call("start_drag");
+  });
+
+  window.addEventListener("message", (event) => {
+    if (event.origin !== frameOrigin) return;
+    const data = event.data;
+    let name;
+    let args;
+    if (data === "close") {
+      name = "close_app";
+    } else if (data === "minimize") {
+      name = "minimize_app";
+    } else if (data !== null && typeof data === "object" && data.type === "openUrl") {
+      name = "open_url";
+      args = { url: data.url };
+    } else {
+      return;
+    }
+    if (claim(event)) call(name, args);
+  });
+})();

@@ -1,0 +1,98 @@
+#include "commands.h"
+
+#include <memory>
+
+#include "shell/process.h"
+#include "shell/url_scheme.h"
+
+namespace quillmoor {
+
+namespace {
+
+using shell::Json;
+
+constexpr std::string_view kArgumentError = "invalid args `url` for command `open_url`: ";
+
+std::string describe(const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::boolean:
+      return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned:
+      return "integer `" + value.dump() + "`";
+    case Json::value_t::number_float:
+      return "floating point `" + value.dump() + "`";
+    case Json::value_t::array:
+      return "sequence";
+    case Json::value_t::object:
+      return "map";
+    default:
+      return "a value of another kind";
+  }
+}
+
+void open_url(shell::Invocation& call, const OpenerSettings& opener) {
+  auto url = open_url_argument(call.args);
+  if (!url) {
+    call.reply.reject(url.error().text);
+    return;
+  }
+  // Only web and contact URLs reach the opener: a file: URL or an smb: share handed to the
+  // system opener could start a local program.
+  if (!shell::url_scheme_allowed(url.value(), opener.schemes)) {
+    call.reply.resolve(nullptr);
+    return;
+  }
+  // The answer waits for the opener to end, without holding up the event loop. Its outcome is
+  // not the page's business.
+  auto reply = std::make_shared<shell::Reply>(std::move(call.reply));
+  const std::string args[] = {std::move(url).value()};
+  shell::run_child(opener.program, args, [reply](shell::ChildEnd) { reply->resolve(nullptr); });
+}
+
+}  // namespace
+
+shell::Expected<std::string> open_url_argument(const shell::Payload& args) {
+  auto error = [](std::string_view reason) {
+    return shell::Error{std::string(kArgumentError) + std::string(reason)};
+  };
+  const Json* json = std::get_if<Json>(&args);
+  if (!json) {
+    return error(
+        "command open_url expected a value for key url but the IPC call used a bytes payload");
+  }
+  if (!json->is_object() || !json->contains("url")) {
+    return error("command open_url missing required key url");
+  }
+  const Json& url = json->at("url");
+  if (!url.is_string()) return error("invalid type: " + describe(url) + ", expected a string");
+  return url.get<std::string>();
+}
+
+shell::CommandHandler make_command_handler(OpenerSettings opener) {
+  return [opener = std::move(opener)](shell::Invocation& call) {
+    // Window commands act on the calling window; whatever becomes of the operation, the
+    // answer is null.
+    const std::string& name = call.name;
+    if (name == "close_app") {
+      call.window.request_close();
+    } else if (name == "minimize_app") {
+      call.window.minimize();
+    } else if (name == "show_window") {
+      call.window.show();
+    } else if (name == "start_drag") {
+      call.window.start_drag();
+    } else if (name == "open_url") {
+      open_url(call, opener);
+      return true;
+    } else {
+      return false;
+    }
+    call.reply.resolve(nullptr);
+    return true;
+  };
+}
+
+}  // namespace quillmoor

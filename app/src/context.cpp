@@ -1,0 +1,40 @@
+#include "context.h"
+
+#include "build_settings.h"
+#include "identity.h"
+#include "window_icon.h"
+#include "windows.h"
+
+namespace quillmoor::pages {
+extern const shell::AssetTable table;
+}
+
+namespace quillmoor {
+
+std::string host_without_port(std::string_view host) {
+  if (host.starts_with('[')) {  // [v6]:port
+    auto end = host.find(']');
+    return std::string(host.substr(0, end == std::string_view::npos ? host.size() : end + 1));
+  }
+  return std::string(host.substr(0, host.find(':')));
+}
+
+shell::Expected<shell::Context> build_context() {
+  auto identity = make_identity();
+  if (!identity) return identity.error();
+  shell::Context context;
+  context.identity = {identity.value().product_name, identity.value().package.version_text,
+                      identity.value().identifier};
+  context.windows = window_list();
+  context.assets = pages::table;
+  context.local_scheme = "quillmoor";
+  context.global_page_api = true;
+  context.default_icon = shell::WindowIcon{kWindowIconSize, kWindowIconRgba};
+  if (!build::trusted_cert_pem.empty()) {
+    context.trusted_certificate = shell::TrustedCertificate{host_without_port(build::remote_host),
+                                                            std::string(build::trusted_cert_pem)};
+  }
+  return context;
+}
+
+}  // namespace quillmoor

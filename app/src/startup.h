@@ -1,0 +1,13 @@
+#pragma once
+
+#include <functional>
+
+#include "shell/app.h"
+
+namespace quillmoor {
+
+// Puts the application together and runs it; the process ends with the event loop's exit code.
+// `extend` adds to the builder (test builds register a probe there).
+[[noreturn]] void run(const std::function<void(shell::Builder&)>& extend = {});
+
+}  // namespace quillmoor

@@ -1,0 +1,47 @@
+#include <fcntl.h>
+#include <spawn.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <vector>
+
+#include "shell/process.h"
+
+extern char** environ;
+
+namespace shell {
+
+namespace {
+
+// posix_spawn's C objects, destroyed on every path.
+struct SpawnActions {
+  posix_spawn_file_actions_t actions;
+  SpawnActions() { posix_spawn_file_actions_init(&actions); }
+  ~SpawnActions() { posix_spawn_file_actions_destroy(&actions); }
+  SpawnActions(const SpawnActions&) = delete;
+  SpawnActions& operator=(const SpawnActions&) = delete;
+};
+
+}  // namespace
+
+Expected<pid_t> spawn_with_null_stdio(const std::string& program,
+                                      std::span<const std::string> args) {
+  std::vector<char*> argv;
+  argv.reserve(args.size() + 2);
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+
+  SpawnActions file_actions;
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    int rc = posix_spawn_file_actions_addopen(&file_actions.actions, fd, "/dev/null",
+                                              fd == STDIN_FILENO ? O_RDONLY : O_WRONLY, 0);
+    if (rc != 0) return Error{std::strerror(rc)};
+  }
+  pid_t pid = 0;
+  int rc = posix_spawn(&pid, program.c_str(), &file_actions.actions, nullptr, argv.data(), environ);
+  if (rc != 0) return Error{std::strerror(rc)};
+  return pid;
+}
+
+}  // namespace shell

@@ -1,0 +1,64 @@
+#pragma once
+// Putting an application together and running it.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/context.h"
+#include "shell/expected.h"
+#include "shell/invocation.h"
+#include "shell/window.h"
+
+namespace shell {
+
+class Application;
+
+struct Plugin {
+  std::string name;                       // commands reach it as "plugin:<name>|<command>"
+  std::vector<std::string> page_scripts;  // installed after the page API, in order
+  std::function<bool(Invocation&, std::string_view command)> handle;
+  // Called once the configured windows exist, before the setup step.
+  std::function<void(Application&)> on_ready;
+};
+
+struct Ok {};
+using SetupStep = std::function<Expected<Ok>(Application&)>;
+
+class Builder {
+ public:
+  Builder& plugin(Plugin plugin);
+  Builder& command_handler(CommandHandler handler);
+  Builder& setup(SetupStep step);
+  // Prepares the event loop and the platform; no window exists yet.
+  Expected<Application> build(Context context) &&;
+
+ private:
+  std::vector<Plugin> plugins_;
+  CommandHandler handler_;
+  SetupStep setup_;
+};
+
+class Application {
+ public:
+  struct Impl;
+  explicit Application(std::unique_ptr<Impl> impl);
+  Application(Application&&) noexcept;
+  Application& operator=(Application&&) noexcept;
+  ~Application();
+
+  // The window whose label is `label`, or nothing.
+  std::optional<Window> window(std::string_view label) const;
+  // Ends the event loop with `code` as the process's exit status.
+  void exit(int code);
+  // Enters the event loop on the calling thread; ends the process with the loop's exit code.
+  [[noreturn]] void run() &&;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace shell

@@ -1,0 +1,59 @@
+#pragma once
+// One call from a page: its command name, its arguments, the window it came from, and the one
+// answer it is owed.
+
+#include <functional>
+#include <string>
+#include <variant>
+
+#include <nlohmann/json.hpp>
+
+#include "shell/assets.h"
+#include "shell/window.h"
+
+namespace shell {
+
+using Json = nlohmann::json;
+
+// Named arguments as JSON, or a raw byte body (an ArrayBuffer or typed array on the page).
+using Payload = std::variant<Json, Bytes>;
+
+// Settles the page's promise exactly once. Move it to answer later; a reply dropped without an
+// answer rejects the call, so no promise is left pending.
+class Reply {
+ public:
+  using Sink = std::function<void(bool ok, std::string json_text)>;
+
+  Reply() = default;
+  explicit Reply(Sink sink) : sink_(std::move(sink)) {}
+  Reply(Reply&& other) noexcept : sink_(std::exchange(other.sink_, nullptr)) {}
+  Reply& operator=(Reply&& other) noexcept;
+  Reply(const Reply&) = delete;
+  Reply& operator=(const Reply&) = delete;
+  ~Reply();
+
+  void resolve(const Json& value) { send(true, value); }
+  void reject(const Json& error) { send(false, error); }
+  bool answered() const { return !sink_; }
+
+ private:
+  void send(bool ok, const Json& value);
+  Sink sink_;
+};
+
+struct Invocation {
+  std::string name;
+  Payload args;
+  Window window;
+  std::string origin;  // of the calling page, taken from its web view, never from the message
+  Reply reply;
+};
+
+// Returns whether it took the call; a handler that returns false must not have answered it.
+using CommandHandler = std::function<bool(Invocation&)>;
+
+// The shell's rejection texts, as pages see them.
+std::string command_not_found(std::string_view name);
+std::string command_not_allowed(std::string_view name);
+
+}  // namespace shell
