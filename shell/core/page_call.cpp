@@ -45,7 +45,7 @@ std::optional<PageCall> parse_page_call(std::string_view message, std::string_vi
     Bytes body;
     body.reserve(bytes->size());
     for (const auto& b : *bytes) {
-      if (!b.is_number_unsigned() || b.get<unsigned>() > 255) return std::nullopt;
+      if (!b.is_number_unsigned() || b.get<std::uint64_t>() > 255) return std::nullopt;
       body.push_back(static_cast<std::uint8_t>(b.get<unsigned>()));
     }
     call.args = std::move(body);
