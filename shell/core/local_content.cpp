@@ -54,7 +54,11 @@ std::string_view content_type_for(std::string_view path) {
 std::optional<LocalResponse> resolve_local_request(const AssetTable& table, std::string_view path) {
   path = without_query(path);
   path.remove_prefix(std::min(path.find_first_not_of('/'), path.size()));
-  const std::string key = path.empty() ? std::string(kHostPage) : "/" + std::string(path);
+  std::string key(kHostPage);
+  if (!path.empty()) {
+    key.assign(1, '/');
+    key.append(path);
+  }
   if (auto body = table.lookup(key)) return LocalResponse{std::move(*body), content_type_for(key)};
   // The page routes inside itself, so any other path gets the host page.
   if (auto body = table.lookup(kHostPage)) return LocalResponse{std::move(*body), kDefaultType};
