@@ -1,0 +1,163 @@
+// The native commands, called from the host page through the page API, acting on the real window.
+
+#include <signal.h>
+
+#include "e2e_fixture.h"
+
+namespace quillmoor::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class CommandsTest : public DesktopTest {};
+
+TEST_F(CommandsTest, MinimiseAndShowReachTheWindow) {
+  auto app = start_app();
+  ASSERT_TRUE(app);
+  EXPECT_EQ(app->value("return await quillmoor.invoke('minimize_app');"), nullptr);
+  EXPECT_TRUE(eventually([&] { return desktop->wm_state(app->window()) == WmState::iconic; }));
+
+  // Already minimised: nothing changes, and the answer is still null.
+  EXPECT_EQ(app->value("return await quillmoor.invoke('minimize_app', {ignored: true});"), nullptr);
+  std::this_thread::sleep_for(500ms);
+  EXPECT_EQ(desktop->wm_state(app->window()), WmState::iconic);
+
+  EXPECT_EQ(app->value("return await quillmoor.invoke('show_window');"), nullptr);
+  EXPECT_TRUE(eventually([&] { return desktop->wm_state(app->window()) == WmState::normal; }));
+}
+
+TEST_F(CommandsTest, StartDragMovesTheWindowWithTheMouse) {
+  auto app = start_app();
+  ASSERT_TRUE(app);
+  // A press below the drag band, answered by a page listener of the test's own.
+  app->value(
+      "document.addEventListener('mousedown', (e) => {"
+      "  if (e.clientY > 200) quillmoor.invoke('start_drag'); });");
+  Rect before = desktop->frame_geometry(app->window());
+  int x = before.x + 500, y = before.y + 300;
+  drag(*app, x, y, 120, 70);
+  EXPECT_TRUE(eventually(
+      [&] {
+        Rect after = desktop->frame_geometry(app->window());
+        return after.x == before.x + 120 && after.y == before.y + 70;
+      },
+      5s))
+      << "the window went from " << before.x << "," << before.y << " to "
+      << desktop->frame_geometry(app->window()).x << "," << desktop->frame_geometry(app->window()).y
+      << "; commands " << app->command_counts().dump();
+}
+
+TEST_F(CommandsTest, TwoCloseRequestsAreBothAnsweredAndCloseOnce) {
+  auto app = start_app();
+  ASSERT_TRUE(app);
+  Json answer = app->eval(
+      "const first = quillmoor.invoke('close_app');"
+      "const second = quillmoor.invoke('close_app');"
+      "return [await first, await second];");
+  EXPECT_EQ(answer, (Json{{"ok", true}, {"value", Json::array({nullptr, nullptr})}}));
+  auto status = app->wait_exit(15s);
+  ASSERT_TRUE(status);
+  EXPECT_EQ(*status, (ExitStatus{true, 0}));
+}
+
+TEST_F(CommandsTest, RejectionsReachThePageAsStrings) {
+  auto app = start_app();
+  ASSERT_TRUE(app);
+  struct Case {
+    const char* call;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"quillmoor.invoke('Close_app')", "Command Close_app not found"},
+      {"quillmoor.invoke('close_app ')", "Command close_app  not found"},
+      {"quillmoor.invoke('open_url', {})",
+       "invalid args `url` for command `open_url`: command open_url missing required key url"},
+      {"quillmoor.invoke('open_url', {url: null})",
+       "invalid args `url` for command `open_url`: invalid type: null, expected a string"},
+      {"quillmoor.invoke('open_url', {url: -5})",
+       "invalid args `url` for command `open_url`: invalid type: integer `-5`, expected a string"},
+      {"quillmoor.invoke('open_url', new Uint8Array([104, 116]))",
+       "invalid args `url` for command `open_url`: command open_url expected a value for key url "
+       "but the IPC call used a bytes payload"},
+      {"quillmoor.invoke('plugin:window|show')", "Command plugin:window|show not allowed by ACL"},
+  };
+  for (const Case& c : cases) {
+    Json answer = app->value(std::string("try { await ") + c.call +
+                             "; return 'resolved'; } catch (e) { return [typeof e, e]; }");
+    EXPECT_EQ(answer, Json::array({"string", c.text})) << c.call;
+  }
+  EXPECT_TRUE(app->opener_calls().empty());
+}
+
+TEST_F(CommandsTest, OpenUrlHandsTheUrlToTheOpenerAlone) {
+  auto app = start_app();
+  ASSERT_TRUE(app);
+  EXPECT_EQ(app->value("return await quillmoor.invoke('open_url', "
+                       "{url: 'https://example.org/a b?c=1#d', extra: 1});"),
+            nullptr);
+  // Answered once the opener has ended, so its record is already there.
+  auto calls = app->opener_calls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(
+      calls[0],
+      "argc=1\targ=https://example.org/a b?c=1#d\tfd0=/dev/null\tfd1=/dev/null\tfd2=/dev/null");
+
+  for (const char* refused : {"file:///etc/passwd", "smb://host/share", "-a", "/usr/bin/xterm"}) {
+    EXPECT_EQ(app->value(std::string("return await quillmoor.invoke('open_url', {url: '") +
+                         refused + "'});"),
+              nullptr)
+        << refused;
+  }
+  EXPECT_EQ(app->opener_calls().size(), 1u);
+}
+
+TEST_F(CommandsTest, AHangingOpenerFreezesNothing) {
+  AppOptions options;
+  options.opener_mode = "hang";
+  auto app = start_app(options);
+  ASSERT_TRUE(app);
+  app->value(
+      "window.opened = false;"
+      "quillmoor.invoke('open_url', {url: 'https://example.org/'})"
+      "  .then(() => { window.opened = true; });");
+  ASSERT_TRUE(eventually([&] { return app->opener_calls().size() == 1; }));
+
+  // Other calls are answered and the window redraws while the opener runs.
+  EXPECT_EQ(app->value("return await quillmoor.invoke('show_window');"), nullptr);
+  Rect at = desktop->frame_geometry(app->window());
+  app->value("document.getElementById('loader').style.background = 'rgb(200, 30, 40)';");
+  EXPECT_TRUE(eventually(
+      [&] {
+        return desktop->pixel(at.x + 20, at.y + 580) == Rgb{200, 30, 40};
+      },
+      5s));
+  EXPECT_EQ(app->value("return window.opened;"), false);
+}
+
+TEST_F(CommandsTest, AFrameOnTheRawChannelReachesNoCommand) {
+  ASSERT_TRUE(start_remote());
+  auto app = start_app();
+  ASSERT_TRUE(app);
+  ASSERT_TRUE(frame_loaded(*app));
+
+  // The frame has no page API, but WebKit shows it the raw message channel.
+  EXPECT_EQ(in_frame("return typeof window.quillmoor;"),
+            (Json{{"ok", true}, {"value", "undefined"}}));
+  EXPECT_EQ(in_frame("return typeof window.webkit.messageHandlers.shell.postMessage;"),
+            (Json{{"ok", true}, {"value", "function"}}));
+  in_frame(
+      "const post = (m) => window.webkit.messageHandlers.shell.postMessage(JSON.stringify(m));"
+      "const url = 'https://example.org/from-frame';"
+      "post({name: 'open_url', args: {url}});"
+      "post({key: '', name: 'open_url', args: {url}});"
+      "post({key: '0123456789abcdef0123456789abcdef', name: 'open_url', args: {url}});"
+      "post({key: '0123456789abcdef0123456789abcdef', name: 'close_app', args: {}});"
+      "return true;");
+  std::this_thread::sleep_for(1s);
+  EXPECT_TRUE(app->opener_calls().empty());
+  EXPECT_TRUE(app->running());
+  EXPECT_EQ(app->command_counts(), Json::object());
+}
+
+}  // namespace
+}  // namespace quillmoor::test

@@ -1,0 +1,142 @@
+#include "app_process.h"
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <sstream>
+
+namespace quillmoor::test {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class Socket {
+ public:
+  explicit Socket(int fd) : fd_(fd) {}
+  Socket(const Socket&) = delete;
+  Socket& operator=(const Socket&) = delete;
+  ~Socket() {
+    if (fd_ >= 0) close(fd_);
+  }
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+AppProcess::AppProcess(Desktop& desktop, AppOptions options)
+    : desktop_(desktop), options_(std::move(options)) {}
+
+std::unique_ptr<AppProcess> AppProcess::start(Desktop& desktop, AppOptions options) {
+  auto app = std::make_unique<AppProcess>(desktop, std::move(options));
+  if (app->options_.data_home.empty()) app->options_.data_home = app->dir_.file("data");
+  ChildProcess::Options child;
+  child.env = desktop.env();
+  child.env["XDG_DATA_HOME"] = app->options_.data_home;
+  child.env["XDG_CACHE_HOME"] = app->dir_.file("cache");
+  child.env["XDG_CONFIG_HOME"] = app->dir_.file("config");
+  child.env["HOME"] = app->dir_.path();
+  child.env["QUILLMOOR_PROBE_SOCKET"] = app->dir_.file("probe");
+  child.env["QUILLMOOR_TEST_OPENER_LOG"] = app->dir_.file("opener.log");
+  child.env["QUILLMOOR_TEST_OPENER_MODE"] = app->options_.opener_mode;
+  child.stderr_path = app->dir_.file("stderr");
+  child.stdout_path = app->dir_.file("stdout");
+  app->child_ = ChildProcess::start({app->options_.binary}, child);
+  if (!app->child_) return nullptr;
+  return app;
+}
+
+std::optional<::Window> AppProcess::wait_for_window(std::chrono::milliseconds timeout) {
+  bool found = eventually(
+      [&] {
+        auto windows = desktop_.windows_titled("Quillmoor");
+        if (windows.size() != 1 || desktop_.wm_state(windows[0]) != WmState::normal) return false;
+        window_ = windows[0];
+        return true;
+      },
+      timeout);
+  if (!found) return std::nullopt;
+  return window_;
+}
+
+std::optional<Json> AppProcess::request(const Json& body, std::chrono::milliseconds timeout) {
+  Socket socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::string path = dir_.file("probe");
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  bool connected = eventually(
+      [&] {
+        return ::connect(socket.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+      },
+      timeout);
+  if (!connected) return std::nullopt;
+  timeval limit{static_cast<time_t>(timeout.count() / 1000),
+                static_cast<suseconds_t>((timeout.count() % 1000) * 1000)};
+  setsockopt(socket.get(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  std::string line = body.dump() + "\n";
+  if (::send(socket.get(), line.data(), line.size(), MSG_NOSIGNAL) !=
+      static_cast<ssize_t>(line.size())) {
+    return std::nullopt;
+  }
+  std::string answer;
+  char buffer[4096];
+  for (;;) {
+    ssize_t n = ::recv(socket.get(), buffer, sizeof buffer, 0);
+    if (n <= 0) break;
+    answer.append(buffer, static_cast<std::size_t>(n));
+    if (answer.find('\n') != std::string::npos) break;
+  }
+  Json parsed = Json::parse(answer, nullptr, false);
+  if (parsed.is_discarded()) return std::nullopt;
+  return parsed;
+}
+
+Json AppProcess::eval(const std::string& body, std::chrono::milliseconds timeout) {
+  auto answer = request(Json{{"eval", body}}, timeout);
+  return answer ? *answer : Json{{"ok", false}, {"value", "no answer from the probe"}};
+}
+
+Json AppProcess::value(const std::string& body) {
+  Json answer = eval(body);
+  if (!answer.value("ok", false)) return Json{{"probe-error", answer["value"]}};
+  return answer["value"];
+}
+
+bool AppProcess::page_eventually(const std::string& expression, std::chrono::milliseconds timeout) {
+  return eventually(
+      [&] {
+        Json answer = eval("return Boolean(" + expression + ");", 2s);
+        return answer.value("ok", false) && answer["value"] == true;
+      },
+      timeout);
+}
+
+Json AppProcess::command_counts() {
+  auto answer = request(Json{{"counts", true}}, 5s);
+  return answer ? (*answer)["value"] : Json::object();
+}
+
+std::vector<std::string> AppProcess::opener_calls() const {
+  std::vector<std::string> calls;
+  std::istringstream lines(read_file(dir_.file("opener.log")));
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty()) calls.push_back(line);
+  }
+  return calls;
+}
+
+std::optional<ExitStatus> AppProcess::wait_exit(std::chrono::milliseconds timeout) {
+  return child_ ? child_->wait(timeout) : std::nullopt;
+}
+
+std::string AppProcess::standard_error() const {
+  return read_file(dir_.file("stderr"));
+}
+
+}  // namespace quillmoor::test

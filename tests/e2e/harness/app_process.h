@@ -1,0 +1,61 @@
+#pragma once
+// The program under test, started on a test's desktop, with the probe to look inside its window.
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "child_process.h"
+#include "desktop.h"
+
+namespace quillmoor::test {
+
+using Json = nlohmann::json;
+
+struct AppOptions {
+  std::string binary = QUILLMOOR_E2E_BINARY;
+  std::string data_home;               // empty: a fresh folder; set it to keep web data
+  std::string opener_mode = "record";  // of the recording opener: record, fail or hang
+};
+
+class AppProcess {
+ public:
+  static std::unique_ptr<AppProcess> start(Desktop& desktop, AppOptions options = {});
+  AppProcess(Desktop& desktop, AppOptions options);  // use start()
+
+  // The one managed window titled "Quillmoor", once it is mapped.
+  std::optional<::Window> wait_for_window(
+      std::chrono::milliseconds timeout = std::chrono::seconds(20));
+  ::Window window() const { return window_; }
+
+  // Runs `body` as an async function in window `main`'s document: {"ok": .., "value": ..}.
+  Json eval(const std::string& body, std::chrono::milliseconds timeout = std::chrono::seconds(15));
+  // Like eval, but the value of a call that must succeed.
+  Json value(const std::string& body);
+  // Waits until `expression` is true in the page.
+  bool page_eventually(const std::string& expression,
+                       std::chrono::milliseconds timeout = std::chrono::seconds(15));
+  Json command_counts();
+
+  std::vector<std::string> opener_calls() const;
+  std::optional<ExitStatus> wait_exit(std::chrono::milliseconds timeout);
+  bool running() { return child_ && child_->running(); }
+  pid_t pid() const { return child_ ? child_->pid() : -1; }
+  std::string standard_error() const;
+  const std::string& data_home() const { return options_.data_home; }
+
+ private:
+  std::optional<Json> request(const Json& request, std::chrono::milliseconds timeout);
+
+  Desktop& desktop_;
+  AppOptions options_;
+  TempDir dir_;
+  std::optional<ChildProcess> child_;
+  ::Window window_ = 0;
+};
+
+}  // namespace quillmoor::test

@@ -1,0 +1,87 @@
+#pragma once
+// What most end-to-end tests start from: a desktop of their own, the program on it, and the
+// sample remote application on the port the test build frames.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app_process.h"
+#include "desktop.h"
+#include "sample_app_process.h"
+
+namespace quillmoor::test {
+
+class DesktopTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    desktop = Desktop::start();
+    ASSERT_TRUE(desktop) << "no virtual desktop";
+  }
+
+  // Starts the program and waits for its window and its host page.
+  std::unique_ptr<AppProcess> start_app(AppOptions options = {}) {
+    auto app = AppProcess::start(*desktop, std::move(options));
+    EXPECT_TRUE(app);
+    if (!app) return nullptr;
+    EXPECT_TRUE(app->wait_for_window()) << app->standard_error();
+    EXPECT_TRUE(app->page_eventually("location.protocol === 'quillmoor:' && window.quillmoor"))
+        << app->standard_error();
+    return app;
+  }
+
+  // The sample remote application, where the test build looks for it.
+  bool start_remote() {
+    remote = SampleApp::start(SampleApp::kCert, SampleApp::kKey, QUILLMOOR_E2E_PORT);
+    return remote.has_value();
+  }
+
+  // The host page's loader is gone once the frame has loaded.
+  static bool frame_loaded(AppProcess& app) {
+    return app.page_eventually("document.getElementById('loader') === null",
+                               std::chrono::seconds(20));
+  }
+
+  // Whether a framed remote application is taking scripts. After the frame was replaced, a
+  // script may first go to the page that is gone: only harmless ones are sent until one is
+  // answered.
+  bool frame_ready() {
+    using namespace std::chrono_literals;
+    return eventually([&] { return remote->run("return true;", 2s).has_value(); }, 30s);
+  }
+
+  // Runs `js` in the framed remote application; its {"ok", "value"}.
+  Json in_frame(const std::string& js) {
+    auto text = remote->run(js);
+    if (!text) return Json{{"ok", false}, {"value", "no answer from the frame"}};
+    return Json::parse(*text, nullptr, false);
+  }
+
+  // Presses `button` at (x, y) on the screen, waits until the press has started a drag, then
+  // moves by (dx, dy) and releases.
+  void drag(AppProcess& app, int x, int y, int dx, int dy, int button = 1) {
+    using namespace std::chrono_literals;
+    const int before = app.command_counts().value("start_drag", 0);
+    const std::string b = std::to_string(button);
+    desktop->xdotool({"mousemove", std::to_string(x), std::to_string(y), "mousedown", b});
+    eventually([&] { return app.command_counts().value("start_drag", 0) > before; }, 10s);
+    desktop->xdotool({"sleep", "0.3", "mousemove", std::to_string(x + dx / 2),
+                      std::to_string(y + dy / 2), "sleep", "0.2", "mousemove",
+                      std::to_string(x + dx), std::to_string(y + dy), "sleep", "0.2", "mouseup",
+                      b});
+  }
+
+  // A click at (x, y) relative to the window's top-left corner.
+  void click_in_window(AppProcess& app, int x, int y, int button = 1) {
+    Rect at = desktop->frame_geometry(app.window());
+    desktop->xdotool({"mousemove", std::to_string(at.x + x), std::to_string(at.y + y), "click",
+                      std::to_string(button)});
+  }
+
+  std::unique_ptr<Desktop> desktop;
+  std::optional<SampleApp> remote;
+};
+
+}  // namespace quillmoor::test

@@ -1,0 +1,100 @@
+#include "probe.h"
+
+#include <gio/gio.h>
+#include <gio/gunixsocketaddress.h>
+
+#include <cstdlib>
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
+namespace quillmoor::test {
+
+namespace {
+
+using Json = nlohmann::json;
+
+struct Probe {
+  std::shared_ptr<const CommandCounts> counts;
+  std::optional<shell::Window> main;
+  GSocketService* service = nullptr;  // lives as long as the process
+};
+
+void answer(GSocketConnection* connection, const std::string& line) {
+  std::string text = line + "\n";
+  GOutputStream* out = g_io_stream_get_output_stream(G_IO_STREAM(connection));
+  g_output_stream_write_all(out, text.data(), text.size(), nullptr, nullptr, nullptr);
+  g_io_stream_close(G_IO_STREAM(connection), nullptr, nullptr);
+  g_object_unref(connection);
+}
+
+void handle(Probe& probe, GSocketConnection* connection, const std::string& request) {
+  Json parsed = Json::parse(request, nullptr, false);
+  if (parsed.is_object() && parsed.contains("counts")) {
+    answer(connection, Json{{"ok", true}, {"value", *probe.counts}}.dump());
+    return;
+  }
+  if (!parsed.is_object() || !parsed.contains("eval") || !parsed["eval"].is_string()) {
+    answer(connection, R"({"ok":false,"value":"bad request"})");
+    return;
+  }
+  if (!probe.main || !probe.main->exists()) {
+    answer(connection, R"({"ok":false,"value":"no window main"})");
+    return;
+  }
+  probe.main->evaluate_for_result(
+      parsed["eval"].get<std::string>(), [connection](bool ok, std::string json) {
+        Json value = ok ? Json::parse(json, nullptr, false) : Json(json);
+        answer(connection, Json{{"ok", ok}, {"value", value}}.dump());
+      });
+}
+
+gboolean on_incoming(GSocketService*, GSocketConnection* connection, GObject*, gpointer data) {
+  g_object_ref(connection);
+  GInputStream* in = g_io_stream_get_input_stream(G_IO_STREAM(connection));
+  GDataInputStream* lines = g_data_input_stream_new(in);
+  struct Pending {
+    Probe* probe;
+    GSocketConnection* connection;
+    GDataInputStream* lines;
+  };
+  auto pending = std::make_unique<Pending>(Pending{static_cast<Probe*>(data), connection, lines});
+  g_data_input_stream_read_line_async(
+      lines, G_PRIORITY_DEFAULT, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer user) {
+        std::unique_ptr<Pending> pending(static_cast<Pending*>(user));
+        gsize length = 0;
+        char* line = g_data_input_stream_read_line_finish(G_DATA_INPUT_STREAM(source), result,
+                                                          &length, nullptr);
+        std::string request = line ? std::string(line, length) : std::string();
+        g_free(line);
+        g_object_unref(pending->lines);
+        handle(*pending->probe, pending->connection, request);
+      },
+      pending.release());
+  return TRUE;
+}
+
+}  // namespace
+
+shell::Plugin probe_plugin(std::shared_ptr<const CommandCounts> counts) {
+  auto probe = std::make_shared<Probe>();
+  probe->counts = std::move(counts);
+  shell::Plugin plugin;
+  plugin.name = "probe";
+  plugin.on_ready = [probe](shell::Application& app) {
+    probe->main = app.window("main");
+    const char* path = std::getenv("QUILLMOOR_PROBE_SOCKET");
+    if (!path) return;
+    probe->service = g_socket_service_new();
+    GSocketAddress* address = g_unix_socket_address_new(path);
+    g_socket_listener_add_address(G_SOCKET_LISTENER(probe->service), address, G_SOCKET_TYPE_STREAM,
+                                  G_SOCKET_PROTOCOL_DEFAULT, nullptr, nullptr, nullptr);
+    g_object_unref(address);
+    g_signal_connect(probe->service, "incoming", G_CALLBACK(on_incoming), probe.get());
+    g_socket_service_start(probe->service);
+  };
+  return plugin;
+}
+
+}  // namespace quillmoor::test

@@ -1,0 +1,108 @@
+// The window as a person meets it: one frameless, fixed-size, dark window that ends the program
+// with status 0 when it closes.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include "app_process.h"
+#include "desktop.h"
+
+namespace quillmoor::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    desktop = Desktop::start();
+    ASSERT_TRUE(desktop) << "no virtual desktop";
+  }
+  std::unique_ptr<Desktop> desktop;
+};
+
+TEST_F(WindowTest, OneFramelessFixedDarkWindow) {
+  auto app = AppProcess::start(*desktop);
+  ASSERT_TRUE(app);
+  auto window = app->wait_for_window();
+  ASSERT_TRUE(window) << app->standard_error();
+
+  EXPECT_EQ(desktop->windows_titled("Quillmoor").size(), 1u);
+  EXPECT_EQ(desktop->managed_windows().size(), 1u);
+  Rect geometry = desktop->frame_geometry(*window);
+  EXPECT_EQ(geometry.width, 1000);
+  EXPECT_EQ(geometry.height, 600);
+  SizeHints hints = desktop->size_hints(*window);
+  EXPECT_EQ(hints.min_width, 1000);
+  EXPECT_EQ(hints.min_height, 600);
+  EXPECT_EQ(hints.max_width, 1000);
+  EXPECT_EQ(hints.max_height, 600);
+  EXPECT_EQ(desktop->decorated(*window), std::optional<bool>(false));
+
+  // A press-and-drag on the bottom-right corner is no resize.
+  desktop->xdotool({"mousemove", std::to_string(geometry.x + 998), std::to_string(geometry.y + 598),
+                    "mousedown", "1", "mousemove", std::to_string(geometry.x + 1100),
+                    std::to_string(geometry.y + 700), "mouseup", "1"});
+  geometry = desktop->frame_geometry(*window);
+  EXPECT_EQ(geometry.width, 1000);
+  EXPECT_EQ(geometry.height, 600);
+
+  // The page and the window behind it are #191920 from the first frame on.
+  EXPECT_TRUE(eventually([&] {
+    return desktop->pixel(geometry.x + 500, geometry.y + 500) == Rgb{0x19, 0x19, 0x20};
+  }));
+  ASSERT_TRUE(app->page_eventually(
+      "document.readyState !== 'loading' && location.protocol === 'quillmoor:'"));
+  EXPECT_EQ(app->value("return location.href;"), "quillmoor://localhost/index.html");
+  EXPECT_EQ(app->value("return typeof window.quillmoor.invoke;"), "function");
+}
+
+struct CloseCase {
+  const char* name;
+  std::function<void(Desktop&, ::Window)> close;
+};
+
+class CloseTest : public WindowTest, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(CloseTest, EndsTheProgramWithStatusZero) {
+  auto app = AppProcess::start(*desktop);
+  ASSERT_TRUE(app);
+  auto window = app->wait_for_window();
+  ASSERT_TRUE(window) << app->standard_error();
+  GetParam().close(*desktop, *window);
+  auto status = app->wait_exit(15s);
+  ASSERT_TRUE(status) << "still running";
+  EXPECT_EQ(*status, (ExitStatus{true, 0})) << app->standard_error();
+  EXPECT_TRUE(desktop->windows_titled("Quillmoor").empty());
+}
+
+void press(Desktop& desktop, ::Window window, const char* keys) {
+  desktop.xdotool({"windowactivate", "--sync", std::to_string(window)});
+  desktop.xdotool({"key", "--clearmodifiers", keys});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, CloseTest,
+    ::testing::Values(CloseCase{"CtrlW", [](Desktop& d, ::Window w) { press(d, w, "ctrl+w"); }},
+                      CloseCase{"CtrlQ", [](Desktop& d, ::Window w) { press(d, w, "ctrl+q"); }},
+                      CloseCase{"WindowManager",
+                                [](Desktop& d, ::Window w) { d.close_via_window_manager(w); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WindowTest, WithoutWindowMainStartUpAborts) {
+  AppOptions options;
+  options.binary = QUILLMOOR_NO_MAIN_BINARY;
+  auto app = AppProcess::start(*desktop, options);
+  ASSERT_TRUE(app);
+  auto status = app->wait_exit(20s);
+  ASSERT_TRUE(status) << "still running";
+  EXPECT_EQ(*status, (ExitStatus{false, SIGABRT}));
+  std::string error = app->standard_error();
+  EXPECT_NE(error.find("thread 'main' failed at app/src/setup.cpp:"), std::string::npos) << error;
+  EXPECT_NE(error.find("failed to get window `main`: no window with that label"), std::string::npos)
+      << error;
+  EXPECT_TRUE(eventually([&] { return desktop->managed_windows().empty(); }, 5s));
+}
+
+}  // namespace
+}  // namespace quillmoor::test
