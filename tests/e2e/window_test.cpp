@@ -89,6 +89,16 @@ INSTANTIATE_TEST_SUITE_P(
                                 [](Desktop& d, ::Window w) { d.close_via_window_manager(w); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(WindowTest, CtrlMMinimises) {
+  auto app = AppProcess::start(*desktop);
+  ASSERT_TRUE(app);
+  auto window = app->wait_for_window();
+  ASSERT_TRUE(window) << app->standard_error();
+  press(*desktop, *window, "ctrl+m");
+  EXPECT_TRUE(eventually([&] { return desktop->wm_state(*window) == WmState::iconic; }));
+  EXPECT_TRUE(app->running());
+}
+
 TEST_F(WindowTest, WithoutWindowMainStartUpAborts) {
   AppOptions options;
   options.binary = QUILLMOOR_NO_MAIN_BINARY;
