@@ -1,3 +1,4 @@
+#include "fixture_pages.h"
 #include "shell/assets.h"
 
 #include <brotli/encode.h>
@@ -9,26 +10,16 @@
 #include <string>
 #include <vector>
 
-namespace quillmoor::test {
-extern const shell::AssetTable fixture_pages;
-}
-
 namespace {
 
 namespace fs = std::filesystem;
 using quillmoor::test::fixture_pages;
+using quillmoor::test::kFixtureDir;
+using quillmoor::test::read_bytes;
 using shell::AssetEntry;
 using shell::AssetTable;
 using shell::brotli_decode;
 using shell::Bytes;
-
-const fs::path kFixtureDir = QUILLMOOR_FIXTURE_PAGES_DIR;
-
-Bytes read_bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  EXPECT_TRUE(in) << path;
-  return Bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 Bytes encode(const Bytes& input, int quality = 11, int window_bits = 22) {
   std::size_t size = BrotliEncoderMaxCompressedSize(input.size()) + 64;

@@ -1,3 +1,4 @@
+#include "fixture_pages.h"
 #include "shell/assets.h"
 
 #include <gtest/gtest.h>
@@ -7,27 +8,17 @@
 #include <iterator>
 #include <vector>
 
-namespace quillmoor::test {
-extern const shell::AssetTable fixture_pages;
-}
-
 namespace {
 
 namespace fs = std::filesystem;
 using quillmoor::test::fixture_pages;
+using quillmoor::test::kFixtureDir;
+using quillmoor::test::read_bytes;
 using shell::AssetEntry;
 using shell::AssetTable;
 using shell::Bytes;
 using shell::content_type_for;
 using shell::resolve_local_request;
-
-const fs::path kFixtureDir = QUILLMOOR_FIXTURE_PAGES_DIR;
-
-Bytes read_bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  EXPECT_TRUE(in) << path;
-  return Bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 TEST(ContentType, ByExtensionOfTheLastSegment) {
   struct Case {
