@@ -317,6 +317,15 @@ std::string second_page() {
 
 enum class Mode { kServe, kHold, kSlow, kRefuse };
 
+// Knows a connection without keeping it open.
+struct WeakSocket {
+  explicit WeakSocket(GSocket* socket) { g_weak_ref_init(&ref, socket); }
+  WeakSocket(const WeakSocket&) = delete;
+  WeakSocket& operator=(const WeakSocket&) = delete;
+  ~WeakSocket() { g_weak_ref_clear(&ref); }
+  GWeakRef ref;
+};
+
 class App;
 
 // A paused request: a page held or delayed by the mode, or a long poll waiting for a script.
@@ -343,6 +352,8 @@ class App {
   App(ObjectPtr<SoupServer> server, guint16 port, GMainLoop* loop)
       : server_(std::move(server)), port_(port), loop_(loop) {
     soup_server_add_handler(server_.get(), nullptr, &App::on_request_cb, this, nullptr);
+    g_signal_connect(server_.get(), "request-started", G_CALLBACK(&App::on_request_started_cb),
+                     this);
   }
   App(const App&) = delete;
   App& operator=(const App&) = delete;
@@ -407,7 +418,7 @@ class App {
 
   static void on_parked_gone_cb(SoupServerMessage*, gpointer data) {
     auto* parked = static_cast<Parked*>(data);
-    parked->app->forget(parked);
+    parked->app->unpark(parked);
   }
 
   static gboolean on_parked_timer_cb(gpointer data) {
@@ -462,24 +473,47 @@ class App {
 
   void refuse() {
     if (!listening_) return;
-    // Closes the open connections too, so that a keep-alive connection cannot be served either.
     soup_server_disconnect(server_.get());
     listening_ = false;
-    // Those requests died with their connections; whatever libsoup did not report is dropped.
+    // soup_server_disconnect() does not end every connection (one whose request was on its way
+    // went on being served), so each is also shut down underneath libsoup.
+    for (auto& weak : connections_) {
+      ObjectPtr<GSocket> socket(static_cast<GSocket*>(g_weak_ref_get(&weak.ref)));
+      if (socket) g_socket_shutdown(socket.get(), TRUE, TRUE, nullptr);
+    }
+    connections_.clear();
+    // Their requests died with them; whatever libsoup did not report is dropped.
     parked_.clear();
   }
 
+  static void on_request_started_cb(SoupServer*, SoupServerMessage* msg, gpointer self) {
+    try {
+      static_cast<App*>(self)->on_request_started(msg);
+    } catch (const std::exception& e) {
+      emit("error "s.append(e.what()));
+    }
+  }
+
+  // Every request start passes here, the first one of a connection as soon as its TLS handshake
+  // is done, so this is where connections are learned, and refused while refusing.
+  void on_request_started(SoupServerMessage* msg) {
+    GSocket* socket = soup_server_message_get_socket(msg);
+    if (!socket) return;
+    if (!listening_) {
+      g_socket_shutdown(socket, TRUE, TRUE, nullptr);
+      return;
+    }
+    connections_.remove_if([socket](WeakSocket& weak) {
+      ObjectPtr<GSocket> known(static_cast<GSocket*>(g_weak_ref_get(&weak.ref)));
+      return !known || known.get() == socket;
+    });
+    connections_.emplace_back(socket);
+  }
+
   void on_request(SoupServerMessage* msg) {
-    if (mode_ == Mode::kRefuse) {
-      // Requests can still come in after the listener and the connections were closed: ones
-      // already read from a closed connection (nobody is left to answer), and ones on a
-      // connection that was still in its TLS handshake (closed here).
-      if (soup_server_message_get_socket(msg)) {
-        ObjectPtr<GIOStream> connection(soup_server_message_steal_connection(msg));
-        if (connection) g_io_stream_close(connection.get(), nullptr, nullptr);
-      } else {
-        soup_server_message_set_status(msg, SOUP_STATUS_SERVICE_UNAVAILABLE, nullptr);
-      }
+    if (!listening_) {
+      // Read before its connection was shut down; there is nobody left to answer.
+      soup_server_message_set_status(msg, SOUP_STATUS_SERVICE_UNAVAILABLE, nullptr);
       return;
     }
     const std::string path = g_uri_get_path(soup_server_message_get_uri(msg));
@@ -502,7 +536,7 @@ class App {
         park(msg, Parked::Kind::kDelayed, slow_ms_);
         return;
       case Mode::kServe:
-      case Mode::kRefuse:  // handled above
+      case Mode::kRefuse:  // not listening, handled above
         answer_page(msg);
         return;
     }
@@ -583,8 +617,6 @@ class App {
     return msg;
   }
 
-  void forget(Parked* parked) { unpark(parked); }
-
   void on_timer(Parked* parked) {
     const auto kind = parked->kind;
     auto msg = unpark(parked);
@@ -639,6 +671,7 @@ class App {
   Mode mode_ = Mode::kServe;
   guint slow_ms_ = 0;
   std::deque<std::string> queue_;
+  std::list<WeakSocket> connections_;
   std::list<std::unique_ptr<Parked>> parked_;
 };
 

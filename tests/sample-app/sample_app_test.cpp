@@ -339,6 +339,12 @@ TEST_F(SampleAppTest, HoldKeepsPagesUnansweredUntilServe) {
 }
 
 TEST_F(SampleAppTest, SlowDelaysPagesButNotControlRequests) {
+  // Two connections ready beforehand, so that no TLS handshake is part of what is timed.
+  {
+    auto a = client_.start("GET", app_->url("/missing"));
+    auto b = client_.start("GET", app_->url("/missing"));
+    ASSERT_TRUE(a->wait(5s) && b->wait(5s));
+  }
   ASSERT_TRUE(app_->set_mode("slow 1500"));
   const auto started = std::chrono::steady_clock::now();
   auto page = client_.start("GET", app_->url("/"));
@@ -486,14 +492,15 @@ TEST_F(ControlTest, RefuseDropsWaitingRequestsButKeepsQueuedScripts) {
     SCOPED_TRACE(request == held.get() ? "held page" : "waiting poll");
     const auto dropped = request->wait(5s);
     ASSERT_TRUE(dropped);
-    EXPECT_NE(dropped->error, "") << "answered " << dropped->status;
+    EXPECT_NE(dropped->error, "") << "answered " << dropped->status << "\n" << dump_lines();
   }
   // A script sent during the outage waits for the page to poll again.
   ASSERT_TRUE(app_->send("run later return 'later'"));
 
   ASSERT_TRUE(app_->set_mode("serve"));
   const auto command = client_.fetch("GET", app_->url("/__control/next"));
-  EXPECT_EQ(command.body, R"({"id":"later","js":"return 'later'"})") << command.error;
+  EXPECT_EQ(command.body, R"({"id":"later","js":"return 'later'"})") << command.error << "\n"
+                                                                     << dump_lines();
   EXPECT_EQ(client_.fetch("GET", app_->url("/")).status, 200u);
 }
 
