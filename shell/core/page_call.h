@@ -9,6 +9,9 @@
 
 namespace shell {
 
+// The script-message channel the page API posts on.
+inline constexpr const char* kPageApiChannel = "shell";
+
 struct PageCall {
   std::string name;
   Payload args;

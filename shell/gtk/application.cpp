@@ -124,7 +124,7 @@ Expected<Application> Builder::build(Context context) && {
                                                   Router(std::move(handler_), std::move(plugins_)));
   impl->setup = std::move(setup_);
   impl->key = random_key();
-  impl->page_api = page_api_script(impl->context.identity.product_name, "shell", impl->key);
+  impl->page_api = page_api_script(impl->context.identity.product_name, kPageApiChannel, impl->key);
   impl->page_scripts = std::move(plugin_scripts);
   // Not unique: a second start opens a second window instead of handing over to the first.
   impl->app = gtk::Ref<GtkApplication>::adopt(

@@ -10,8 +10,6 @@ namespace shell::gtk {
 
 namespace {
 
-constexpr const char* kChannel = "shell";
-
 GdkRGBA to_gdk(const Rgba& c) {
   return GdkRGBA{c.red / 255.0f, c.green / 255.0f, c.blue / 255.0f, c.alpha / 255.0f};
 }
@@ -55,7 +53,7 @@ NativeWindow::NativeWindow(Token, Application::Impl& app, const WindowSettings& 
 NativeWindow::~NativeWindow() {
   connections_.clear();
   if (content_) {
-    webkit_user_content_manager_unregister_script_message_handler(content_.get(), kChannel,
+    webkit_user_content_manager_unregister_script_message_handler(content_.get(), kPageApiChannel,
                                                                   nullptr);
   }
 }
@@ -72,23 +70,21 @@ void NativeWindow::build(const WindowSettings& s) {
   gtk_window_set_resizable(w, s.resizable);
   gtk_window_set_decorated(w, s.decorations);
   gtk_window_set_deletable(w, s.closable);
-  gtk_window_set_focus_visible(w, FALSE);
-  if (s.always_on_top || s.always_on_bottom || s.visible_on_all_workspaces || s.skip_taskbar) {
-    // GTK 4 leaves stacking, workspaces and the taskbar to the window manager.
-  }
   if (s.background_color) apply_background(w, *s.background_color);
-  // Traffic lights, tabbing, accept-first-mouse and the input accessory view are macOS
-  // concepts with no counterpart here; the shadow of an undecorated window is the compositor's.
+  // Not mapped here: traffic lights, tabbing, accept-first-mouse and the input accessory view are
+  // macOS concepts; stacking, workspaces and the taskbar are the window manager's in GTK 4; the
+  // shadow of an undecorated window is the compositor's.
 
   content_ = Ref<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
   if (app_.context.global_page_api) {
     add_page_script(content_.get(), app_.page_api);
     for (const auto& script : app_.page_scripts) add_page_script(content_.get(), script);
   }
-  webkit_user_content_manager_register_script_message_handler_with_reply(content_.get(), kChannel,
-                                                                         nullptr);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content_.get(),
+                                                                         kPageApiChannel, nullptr);
+  const std::string signal = std::string("script-message-with-reply-received::") + kPageApiChannel;
   connections_.push_back(connect(
-      content_.get(), "script-message-with-reply-received::shell",
+      content_.get(), signal.c_str(),
       +[](WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
           gpointer self) -> gboolean {
         static_cast<NativeWindow*>(self)->on_message(value, reply);
