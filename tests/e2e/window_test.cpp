@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
+
 #include "app_process.h"
 #include "desktop.h"
 
@@ -32,12 +34,26 @@ TEST_F(WindowTest, OneFramelessFixedDarkWindow) {
   Rect geometry = desktop->frame_geometry(*window);
   EXPECT_EQ(geometry.width, 1000);
   EXPECT_EQ(geometry.height, 600);
-  SizeHints hints = desktop->size_hints(*window);
-  EXPECT_EQ(hints.min_width, 1000);
-  EXPECT_EQ(hints.min_height, 600);
-  EXPECT_EQ(hints.max_width, 1000);
-  EXPECT_EQ(hints.max_height, 600);
+  // GTK sets the size hints with its first layout, which may come just after the map.
+  SizeHints hints;
+  EXPECT_TRUE(eventually(
+      [&] {
+        hints = desktop->size_hints(*window);
+        return hints.min_width == 1000 && hints.min_height == 600 && hints.max_width == 1000 &&
+               hints.max_height == 600;
+      },
+      5s))
+      << hints.min_width << "x" << hints.min_height << " to " << hints.max_width << "x"
+      << hints.max_height;
   EXPECT_EQ(desktop->decorated(*window), std::optional<bool>(false));
+  // The window icon packed into the program: 32 × 32, transparent outside the disc.
+  auto icon = desktop->icon(*window);
+  ASSERT_EQ(icon.size(), 2u + 32 * 32);
+  EXPECT_EQ(icon[0], 32u);
+  EXPECT_EQ(icon[1], 32u);
+  EXPECT_EQ(
+      std::count_if(icon.begin() + 2, icon.end(), [](unsigned long p) { return (p >> 24) == 0; }),
+      152);
 
   // A press-and-drag on the bottom-right corner is no resize.
   desktop->xdotool({"mousemove", std::to_string(geometry.x + 998), std::to_string(geometry.y + 598),

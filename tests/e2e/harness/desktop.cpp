@@ -32,7 +32,7 @@ std::vector<unsigned long> cardinals(Display* x, ::Window window, const char* na
   int format = 0;
   unsigned long count = 0, remaining = 0;
   unsigned char* raw = nullptr;
-  if (XGetWindowProperty(x, window, property, 0, 1024, False, type, &actual_type, &format, &count,
+  if (XGetWindowProperty(x, window, property, 0, 65536, False, type, &actual_type, &format, &count,
                          &remaining, &raw) != Success) {
     return {};
   }
@@ -196,6 +196,15 @@ std::optional<bool> Desktop::decorated(::Window window) {
   constexpr unsigned long kDecorationsFlag = 1UL << 1;
   if (values.size() < 3 || !(values[0] & kDecorationsFlag)) return std::nullopt;
   return values[2] != 0;
+}
+
+std::vector<unsigned long> Desktop::icon(::Window window) {
+  auto values = cardinals(x_, window, "_NET_WM_ICON", XA_CARDINAL);
+  if (values.size() < 2) return {};
+  const std::size_t size = 2 + values[0] * values[1];
+  if (values.size() < size) return {};
+  values.resize(size);
+  return values;
 }
 
 Rgb Desktop::pixel(int x, int y) {

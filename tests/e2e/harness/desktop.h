@@ -63,7 +63,9 @@ class Desktop {
   WmState wm_state(::Window window);
   SizeHints size_hints(::Window window);
   std::optional<bool> decorated(::Window window);  // from the Motif hints
-  Rgb pixel(int x, int y);                         // of the root window
+  // The first icon of _NET_WM_ICON: width, height, then ARGB pixels.
+  std::vector<unsigned long> icon(::Window window);
+  Rgb pixel(int x, int y);  // of the root window
   void save_screenshot(const std::string& path);
   // Asks the window manager to close the window, as its close button would.
   void close_via_window_manager(::Window window);
