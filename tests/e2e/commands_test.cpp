@@ -50,14 +50,13 @@ TEST_F(CommandsTest, StartDragMovesTheWindowWithTheMouse) {
 TEST_F(CommandsTest, TwoCloseRequestsAreBothAnsweredAndCloseOnce) {
   auto app = start_app();
   ASSERT_TRUE(app);
-  Json answer = app->eval(
-      "const first = quillmoor.invoke('close_app');"
-      "const second = quillmoor.invoke('close_app');"
-      "return [await first, await second];");
-  EXPECT_EQ(answer, (Json{{"ok", true}, {"value", Json::array({nullptr, nullptr})}}));
+  // The page goes with the window, so the answers are read from the program's own record.
+  app->eval("quillmoor.invoke('close_app'); quillmoor.invoke('close_app');");
   auto status = app->wait_exit(15s);
   ASSERT_TRUE(status);
   EXPECT_EQ(*status, (ExitStatus{true, 0}));
+  EXPECT_EQ(app->answers(),
+            (std::vector<std::string>{"close_app\tok\tnull", "close_app\tok\tnull"}));
 }
 
 TEST_F(CommandsTest, RejectionsReachThePageAsStrings) {

@@ -43,6 +43,7 @@ std::unique_ptr<AppProcess> AppProcess::start(Desktop& desktop, AppOptions optio
   child.env["HOME"] = app->dir_.path();
   child.env["QUILLMOOR_PROBE_SOCKET"] = app->dir_.file("probe");
   child.env["QUILLMOOR_TEST_OPENER_LOG"] = app->dir_.file("opener.log");
+  child.env["QUILLMOOR_PROBE_ANSWERS"] = app->dir_.file("answers.log");
   child.env["QUILLMOOR_TEST_OPENER_MODE"] = app->options_.opener_mode;
   child.stderr_path = app->dir_.file("stderr");
   child.stdout_path = app->dir_.file("stdout");
@@ -122,13 +123,23 @@ Json AppProcess::command_counts() {
   return answer ? (*answer)["value"] : Json::object();
 }
 
-std::vector<std::string> AppProcess::opener_calls() const {
-  std::vector<std::string> calls;
-  std::istringstream lines(read_file(dir_.file("opener.log")));
-  for (std::string line; std::getline(lines, line);) {
-    if (!line.empty()) calls.push_back(line);
+namespace {
+std::vector<std::string> lines_of(const std::string& path) {
+  std::vector<std::string> lines;
+  std::istringstream text(read_file(path));
+  for (std::string line; std::getline(text, line);) {
+    if (!line.empty()) lines.push_back(line);
   }
-  return calls;
+  return lines;
+}
+}  // namespace
+
+std::vector<std::string> AppProcess::opener_calls() const {
+  return lines_of(dir_.file("opener.log"));
+}
+
+std::vector<std::string> AppProcess::answers() const {
+  return lines_of(dir_.file("answers.log"));
 }
 
 std::optional<ExitStatus> AppProcess::wait_exit(std::chrono::milliseconds timeout) {

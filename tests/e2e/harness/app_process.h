@@ -42,6 +42,8 @@ class AppProcess {
   Json command_counts();
 
   std::vector<std::string> opener_calls() const;
+  // Every answer the commands gave, also after the program has ended: "name\tok|rejected\tjson".
+  std::vector<std::string> answers() const;
   std::optional<ExitStatus> wait_exit(std::chrono::milliseconds timeout);
   bool running() { return child_ && child_->running(); }
   pid_t pid() const { return child_ ? child_->pid() : -1; }
