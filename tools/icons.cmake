@@ -1,7 +1,8 @@
 # The application icon: one drawing (icon_drawing.cpp) rendered at build time into the
 # window icon, and on request into the bundle files kept in app/icons/.
 
-add_library(quillmoor_icon_drawing STATIC ${CMAKE_CURRENT_LIST_DIR}/icon_drawing.cpp)
+add_library(quillmoor_icon_drawing STATIC ${CMAKE_CURRENT_LIST_DIR}/icon_drawing.cpp
+                                          ${CMAKE_CURRENT_LIST_DIR}/png_deflate.cpp)
 target_include_directories(quillmoor_icon_drawing PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 
 add_executable(make_icons ${CMAKE_CURRENT_LIST_DIR}/make_icons.cpp)

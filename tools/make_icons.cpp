@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "icon_drawing.h"
+#include "png_deflate.h"
 
 namespace {
 
@@ -71,21 +72,10 @@ std::uint32_t adler32(const Bytes& data) {
   return (b << 16) | a;
 }
 
-// A zlib stream of stored deflate blocks: no compression, so no library is needed.
-Bytes zlib_stored(const Bytes& data) {
-  constexpr std::size_t kMaxBlock = 65535;
+// A zlib stream: the deflate data between the two-byte header and the Adler-32.
+Bytes zlib_stream(const Bytes& data) {
   Bytes out{0x78, 0x01};
-  std::size_t pos = 0;
-  do {
-    const std::size_t len = std::min(kMaxBlock, data.size() - pos);
-    const bool last = pos + len == data.size();
-    out.push_back(last ? 1 : 0);
-    put_le16(out, static_cast<std::uint16_t>(len));
-    put_le16(out, static_cast<std::uint16_t>(~len));
-    out.insert(out.end(), data.begin() + static_cast<std::ptrdiff_t>(pos),
-               data.begin() + static_cast<std::ptrdiff_t>(pos + len));
-    pos += len;
-  } while (pos < data.size());
+  append(out, quillmoor::deflate(data));
   put_be32(out, adler32(data));
   return out;
 }
@@ -100,13 +90,7 @@ void put_chunk(Bytes& png, std::string_view type, const Bytes& body) {
 
 Bytes encode_png(const Bytes& rgba, int size) {
   const auto side = static_cast<std::size_t>(size);
-  Bytes raw;
-  raw.reserve(side * (side * 4 + 1));
-  for (std::size_t row = 0; row < side; ++row) {
-    raw.push_back(0);  // filter: none
-    const auto begin = rgba.begin() + static_cast<std::ptrdiff_t>(row * side * 4);
-    raw.insert(raw.end(), begin, begin + static_cast<std::ptrdiff_t>(side * 4));
-  }
+  const Bytes rows = quillmoor::png_filter_rows(rgba, side * 4, 4);
   Bytes header;
   put_be32(header, static_cast<std::uint32_t>(size));
   put_be32(header, static_cast<std::uint32_t>(size));
@@ -114,7 +98,7 @@ Bytes encode_png(const Bytes& rgba, int size) {
 
   Bytes png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   put_chunk(png, "IHDR", header);
-  put_chunk(png, "IDAT", zlib_stored(raw));
+  put_chunk(png, "IDAT", zlib_stream(rows));
   put_chunk(png, "IEND", {});
   return png;
 }
