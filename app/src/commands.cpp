@@ -1,7 +1,5 @@
 #include "commands.h"
 
-#include <memory>
-
 #include "shell/process.h"
 #include "shell/url_scheme.h"
 
@@ -45,11 +43,8 @@ void open_url(shell::Invocation& call, const OpenerSettings& opener) {
     call.reply.resolve(nullptr);
     return;
   }
-  // The answer waits for the opener to end, without holding up the event loop. Its outcome is
-  // not the page's business.
-  auto reply = std::make_shared<shell::Reply>(std::move(call.reply));
-  const std::string args[] = {std::move(url).value()};
-  shell::run_child(opener.program, args, [reply](shell::ChildEnd) { reply->resolve(nullptr); });
+  // The answer waits for the opener to end, without holding up the event loop.
+  shell::run_child_then_answer_null(opener.program, std::move(url).value(), std::move(call.reply));
 }
 
 }  // namespace

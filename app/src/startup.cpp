@@ -10,12 +10,16 @@
 
 namespace quillmoor {
 
+OpenerSettings configured_opener() {
+  return {std::string(build::url_opener),
+          {build::open_url_schemes.begin(), build::open_url_schemes.end()}};
+}
+
 void run(const std::function<void(shell::Builder&)>& extend) {
-  const std::vector<std::string> schemes(build::open_url_schemes.begin(),
-                                         build::open_url_schemes.end());
+  OpenerSettings opener = configured_opener();
   shell::Builder builder;
-  builder.plugin(shell::opener_plugin(std::string(build::url_opener), schemes));
-  builder.command_handler(make_command_handler({std::string(build::url_opener), schemes}));
+  builder.plugin(shell::opener_plugin(opener.program, opener.schemes));
+  builder.command_handler(make_command_handler(std::move(opener)));
   builder.setup(make_setup_step());
   if (extend) extend(builder);
 

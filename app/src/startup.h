@@ -2,9 +2,13 @@
 
 #include <functional>
 
+#include "commands.h"
 #include "shell/app.h"
 
 namespace quillmoor {
+
+// The URL opener and its schemes, as this build was configured.
+OpenerSettings configured_opener();
 
 // Puts the application together and runs it; the process ends with the event loop's exit code.
 // `extend` adds to the builder (test builds register a probe there).

@@ -34,4 +34,11 @@ void run_child(const std::string& program, std::span<const std::string> args,
       [](gpointer data) { std::unique_ptr<Callback>(static_cast<Callback*>(data)); });
 }
 
+void run_child_then_answer_null(const std::string& program, std::string argument, Reply reply) {
+  // std::function needs a copyable callable; the one answer is shared with it.
+  auto shared = std::make_shared<Reply>(std::move(reply));
+  const std::string args[] = {std::move(argument)};
+  run_child(program, args, [shared](ChildEnd) { shared->resolve(nullptr); });
+}
+
 }  // namespace shell

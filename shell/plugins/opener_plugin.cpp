@@ -1,7 +1,5 @@
 #include "shell/opener_plugin.h"
 
-#include <memory>
-
 #include "shell/process.h"
 #include "shell/url_scheme.h"
 
@@ -23,9 +21,7 @@ Plugin opener_plugin(std::string opener_program, std::vector<std::string> allowe
       call.reply.reject("Not allowed to open url " + url);
       return true;
     }
-    auto reply = std::make_shared<Reply>(std::move(call.reply));
-    const std::string argv[] = {url};
-    run_child(program, argv, [reply](ChildEnd) { reply->resolve(nullptr); });
+    run_child_then_answer_null(program, url, std::move(call.reply));
     return true;
   };
   return plugin;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "shell/expected.h"
+#include "shell/invocation.h"
 
 namespace shell {
 
@@ -25,5 +26,9 @@ Expected<pid_t> spawn_with_null_stdio(const std::string& program,
 // Never blocks; the child is always reaped.
 void run_child(const std::string& program, std::span<const std::string> args,
                std::function<void(ChildEnd)> on_end);
+
+// Starts `program` with `argument` as its only argument and answers the call with null once the
+// program has ended, whatever its outcome: what a URL opener does is not the page's business.
+void run_child_then_answer_null(const std::string& program, std::string argument, Reply reply);
 
 }  // namespace shell

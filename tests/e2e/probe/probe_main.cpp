@@ -5,7 +5,6 @@
 #include <fstream>
 #include <memory>
 
-#include "build_settings.h"
 #include "commands.h"
 #include "probe.h"
 #include "startup.h"
@@ -32,11 +31,8 @@ shell::Reply recorded(shell::Reply reply, std::string name) {
 int main() {
   quillmoor::run([](shell::Builder& builder) {
     auto counts = std::make_shared<quillmoor::test::CommandCounts>();
-    quillmoor::OpenerSettings opener{
-        std::string(quillmoor::build::url_opener),
-        {quillmoor::build::open_url_schemes.begin(), quillmoor::build::open_url_schemes.end()}};
-    builder.command_handler([counts, real = quillmoor::make_command_handler(std::move(opener))](
-                                shell::Invocation& call) {
+    auto real = quillmoor::make_command_handler(quillmoor::configured_opener());
+    builder.command_handler([counts, real = std::move(real)](shell::Invocation& call) {
       ++(*counts)[call.name];
       call.reply = recorded(std::move(call.reply), call.name);
       return real(call);
