@@ -47,7 +47,7 @@ function(quillmoor_pages)
   pack_assets(OUT ${work_dir}/pages_table.cpp NAMESPACE quillmoor::pages NAME table
               DIR ${pages_dir} DEPENDS ${configured})
   add_library(${P_TARGET} STATIC ${work_dir}/pages_table.cpp)
-  target_link_libraries(${P_TARGET} PUBLIC shell_core)
+  target_link_libraries(${P_TARGET} PUBLIC shell_assets)
   set_target_properties(${P_TARGET} PROPERTIES QUILLMOOR_PAGES_DIR ${pages_dir})
   set(${P_TARGET}_PAGES_DIR ${pages_dir} PARENT_SCOPE)
 endfunction()

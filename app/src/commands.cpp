@@ -1,5 +1,7 @@
 #include "commands.h"
 
+#include <memory>
+
 #include "shell/process.h"
 #include "shell/url_scheme.h"
 
@@ -31,6 +33,15 @@ std::string describe(const Json& value) {
   }
 }
 
+// Starts the opener with the URL as its only argument and answers null once it has ended,
+// whatever its outcome: what the opener does is not the page's business.
+void run_opener_then_answer_null(const std::string& program, std::string url, shell::Reply reply) {
+  // std::function needs a copyable callable; the one answer is shared with it.
+  auto shared = std::make_shared<shell::Reply>(std::move(reply));
+  const std::string args[] = {std::move(url)};
+  shell::run_child(program, args, [shared](shell::ChildEnd) { shared->resolve(nullptr); });
+}
+
 void open_url(shell::Invocation& call, const OpenerSettings& opener) {
   auto url = open_url_argument(call.args);
   if (!url) {
@@ -44,7 +55,7 @@ void open_url(shell::Invocation& call, const OpenerSettings& opener) {
     return;
   }
   // The answer waits for the opener to end, without holding up the event loop.
-  shell::run_child_then_answer_null(opener.program, std::move(url).value(), std::move(call.reply));
+  run_opener_then_answer_null(opener.program, std::move(url).value(), std::move(call.reply));
 }
 
 }  // namespace

@@ -1,12 +1,18 @@
 #include "shell/fatal.h"
 
 #include <pthread.h>
-
 #include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 namespace shell {
+
+namespace {
+// Static initialisation runs on the first thread, before main().
+const std::thread::id kMainThread = std::this_thread::get_id();
+}  // namespace
 
 std::string fatal_message(std::string_view thread, const std::source_location& where,
                           std::string_view text) {
@@ -21,12 +27,12 @@ std::string fatal_message(std::string_view thread, const std::source_location& w
 }
 
 std::string current_thread_name() {
+  // The first thread carries the program's name; call it what it is.
+  if (std::this_thread::get_id() == kMainThread) return "main";
   char name[64] = {};
   if (pthread_getname_np(pthread_self(), name, sizeof name) != 0 || name[0] == '\0') {
     return "<unnamed>";
   }
-  // The first thread carries the program's name; call it what it is.
-  if (getpid() == gettid()) return "main";
   return name;
 }
 

@@ -1,9 +1,9 @@
 #include "page_call.h"
 
-#include <sys/random.h>
-
 #include <array>
 #include <cstdint>
+
+#include "shell/platform.h"
 
 namespace shell::scripts {
 extern const std::string_view page_api;
@@ -74,11 +74,7 @@ std::string page_api_script(std::string_view global_name, std::string_view chann
 
 std::string random_key() {
   std::array<std::uint8_t, 16> raw{};
-  std::size_t filled = 0;
-  while (filled < raw.size()) {
-    ssize_t got = getrandom(raw.data() + filled, raw.size() - filled, 0);
-    if (got > 0) filled += static_cast<std::size_t>(got);
-  }
+  random_bytes(raw);
   static constexpr char kHex[] = "0123456789abcdef";
   std::string key;
   for (auto byte : raw) {

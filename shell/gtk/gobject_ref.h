@@ -42,7 +42,7 @@ class Ref {
 struct GFreeDeleter {
   void operator()(void* p) const { g_free(p); }
 };
-using GString = std::unique_ptr<char, GFreeDeleter>;
+using GCharPtr = std::unique_ptr<char, GFreeDeleter>;  // a string GLib hands over
 
 struct ErrorDeleter {
   void operator()(GError* e) const { g_error_free(e); }

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "main_loop.h"
-#include "page_call.h"
+#include "gtk_backend.h"
+#include "shell/platform.h"
 #include "web_platform.h"
 
 namespace shell::gtk {
@@ -40,26 +40,28 @@ void set_icon(GtkWindow* window, const WindowIcon& icon) {
 
 }  // namespace
 
-std::shared_ptr<NativeWindow> NativeWindow::create(Application::Impl& app,
-                                                   const WindowSettings& settings) {
-  auto window = std::make_shared<NativeWindow>(Token{}, app, settings);
+std::shared_ptr<NativeWindow> NativeWindow::create(GtkBackend& backend,
+                                                   const WindowSettings& settings,
+                                                   WindowWiring wiring) {
+  auto window = std::make_shared<NativeWindow>(Token{}, backend, settings, std::move(wiring));
   window->build(settings);
   return window;
 }
 
-NativeWindow::NativeWindow(Token, Application::Impl& app, const WindowSettings& settings)
-    : app_(app), label_(settings.label) {}
+NativeWindow::NativeWindow(Token, GtkBackend& backend, const WindowSettings& settings,
+                           WindowWiring wiring)
+    : WindowBackend(settings.label), backend_(backend), wiring_(std::move(wiring)) {}
 
 NativeWindow::~NativeWindow() {
   connections_.clear();
   if (content_) {
-    webkit_user_content_manager_unregister_script_message_handler(content_.get(), kPageApiChannel,
-                                                                  nullptr);
+    webkit_user_content_manager_unregister_script_message_handler(content_.get(),
+                                                                  wiring_.channel.c_str(), nullptr);
   }
 }
 
 void NativeWindow::build(const WindowSettings& s) {
-  window_ = Ref<GtkWindow>::share(GTK_WINDOW(gtk_application_window_new(app_.app.get())));
+  window_ = Ref<GtkWindow>::share(GTK_WINDOW(gtk_application_window_new(backend_.application())));
   GtkWindow* w = window_.get();
   gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(w), FALSE);
   gtk_window_set_title(w, s.title.c_str());
@@ -76,13 +78,10 @@ void NativeWindow::build(const WindowSettings& s) {
   // shadow of an undecorated window is the compositor's.
 
   content_ = Ref<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
-  if (app_.context.global_page_api) {
-    add_page_script(content_.get(), app_.page_api);
-    for (const auto& script : app_.page_scripts) add_page_script(content_.get(), script);
-  }
-  webkit_user_content_manager_register_script_message_handler_with_reply(content_.get(),
-                                                                         kPageApiChannel, nullptr);
-  const std::string signal = std::string("script-message-with-reply-received::") + kPageApiChannel;
+  for (const auto& script : wiring_.page_scripts) add_page_script(content_.get(), script);
+  webkit_user_content_manager_register_script_message_handler_with_reply(
+      content_.get(), wiring_.channel.c_str(), nullptr);
+  const std::string signal = "script-message-with-reply-received::" + wiring_.channel;
   connections_.push_back(connect(
       content_.get(), signal.c_str(),
       +[](WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
@@ -92,7 +91,7 @@ void NativeWindow::build(const WindowSettings& s) {
       },
       this));
 
-  view_ = create_web_view(app_, s, content_.get());
+  view_ = create_web_view(backend_.session(), s, content_.get());
   GtkWidget* view = GTK_WIDGET(view_);
   if (s.min_width || s.min_height) {
     gtk_widget_set_size_request(view, static_cast<int>(s.min_width.value_or(-1)),
@@ -107,12 +106,46 @@ void NativeWindow::build(const WindowSettings& s) {
   connections_.push_back(connect(
       view_, "load-changed",
       +[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
-        if (event == WEBKIT_LOAD_COMMITTED) static_cast<NativeWindow*>(self)->on_commit();
+        if (event == WEBKIT_LOAD_COMMITTED) static_cast<NativeWindow*>(self)->document_committed();
       },
       this));
 
-  // The page's call to start a drag arrives after its press event has gone, so the press is
-  // recorded on the way in (capture phase), without taking it from the web view.
+  record_presses();
+  add_window_actions();
+
+  if (backend_.context().default_icon) {
+    connections_.push_back(connect(
+        w, "realize",
+        +[](GtkWidget* widget, gpointer self) {
+          set_icon(GTK_WINDOW(widget),
+                   *static_cast<NativeWindow*>(self)->backend_.context().default_icon);
+        },
+        this, G_CONNECT_AFTER));
+  }
+
+  connections_.push_back(connect(
+      w, "destroy",
+      +[](GtkWidget*, gpointer self) {
+        auto* window = static_cast<NativeWindow*>(self);
+        if (window->wiring_.on_closed) window->wiring_.on_closed();
+      },
+      this));
+
+  // The load starts before the window is shown: the first show maps the window and sets up its
+  // renderer, which takes a while, and the page's request can travel meanwhile.
+  webkit_web_view_load_uri(view_, wiring_.content_url.c_str());
+  if (s.visible) {
+    if (s.focused) {
+      gtk_window_present(w);
+    } else {
+      gtk_widget_set_visible(GTK_WIDGET(w), TRUE);
+    }
+  }
+}
+
+// The page's call to start a drag arrives after its press event has gone, so the press is
+// recorded on the way in (capture phase), without taking it from the web view.
+void NativeWindow::record_presses() {
   GtkEventController* presses = gtk_event_controller_legacy_new();
   gtk_event_controller_set_propagation_phase(presses, GTK_PHASE_CAPTURE);
   g_signal_connect(
@@ -127,59 +160,40 @@ void NativeWindow::build(const WindowSettings& s) {
         return FALSE;
       }),
       this);
-  gtk_widget_add_controller(GTK_WIDGET(w), presses);
-
-  if (app_.context.default_icon) {
-    connections_.push_back(connect(
-        w, "realize",
-        +[](GtkWidget* widget, gpointer self) {
-          set_icon(GTK_WINDOW(widget),
-                   *static_cast<NativeWindow*>(self)->app_.context.default_icon);
-        },
-        this, G_CONNECT_AFTER));
-  }
-
-  connections_.push_back(connect(
-      w, "destroy",
-      +[](GtkWidget*, gpointer self) {
-        auto* window = static_cast<NativeWindow*>(self);
-        window->app_.forget(window);
-      },
-      this));
-
-  if (s.visible) {
-    if (s.focused) {
-      gtk_window_present(w);
-    } else {
-      gtk_widget_set_visible(GTK_WIDGET(w), TRUE);
-    }
-  }
+  gtk_widget_add_controller(GTK_WIDGET(window_.get()), presses);
 }
 
-void NativeWindow::load(const std::string& url) {
-  webkit_web_view_load_uri(view_, url.c_str());
+// Close and minimise as window actions, for the default menu's accelerators.
+void NativeWindow::add_window_actions() {
+  static const GActionEntry kWindowActions[] = {
+      {"close",
+       [](GSimpleAction*, GVariant*, gpointer data) {
+         static_cast<NativeWindow*>(data)->request_close();
+       },
+       nullptr,
+       nullptr,
+       nullptr,
+       {}},
+      {"minimize",
+       [](GSimpleAction*, GVariant*, gpointer data) {
+         static_cast<NativeWindow*>(data)->minimize();
+       },
+       nullptr,
+       nullptr,
+       nullptr,
+       {}},
+  };
+  g_action_map_add_action_entries(G_ACTION_MAP(window_.get()), kWindowActions,
+                                  G_N_ELEMENTS(kWindowActions), this);
 }
 
-void NativeWindow::on_commit() {
-  if (committed_) return;
-  committed_ = true;
-  auto held = std::exchange(held_scripts_, {});
-  for (auto& script : held) evaluate_script(std::move(script));
-}
-
-void NativeWindow::evaluate_script(std::string script) {
-  // Before the first commit the view shows its initial empty document, which the first page
-  // replaces; a script run there would be lost.
-  if (!committed_) {
-    held_scripts_.push_back(std::move(script));
-    return;
-  }
+void NativeWindow::evaluate_script_impl(const std::string& script) {
   webkit_web_view_evaluate_javascript(view_, script.data(), static_cast<gssize>(script.size()),
                                       nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
-void NativeWindow::evaluate_for_result(std::string body,
-                                       std::function<void(bool ok, std::string json)> done) {
+void NativeWindow::evaluate_for_result_impl(std::string body,
+                                            std::function<void(bool ok, std::string json)> done) {
   using Done = std::function<void(bool, std::string)>;
   auto owned = std::make_unique<Done>(std::move(done));
   webkit_web_view_call_async_javascript_function(
@@ -194,13 +208,13 @@ void NativeWindow::evaluate_for_result(std::string body,
           (*done)(false, error ? error->message : "evaluation failed");
           return;
         }
-        GString json(jsc_value_to_json(value.get(), 0));
+        GCharPtr json(jsc_value_to_json(value.get(), 0));
         (*done)(true, json ? json.get() : "null");
       },
       owned.release());
 }
 
-void NativeWindow::request_close() {
+void NativeWindow::request_close_impl() {
   // Posted, so that the answer to the page goes out before the window is destroyed; a request
   // for a window that has closed meanwhile finds nothing and is dropped.
   post_to_loop([weak = weak_from_this()] {
@@ -208,7 +222,7 @@ void NativeWindow::request_close() {
   });
 }
 
-void NativeWindow::minimize() {
+void NativeWindow::minimize_impl() {
   GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window_.get()));
   if (surface && GDK_IS_TOPLEVEL(surface) &&
       (gdk_toplevel_get_state(GDK_TOPLEVEL(surface)) & GDK_TOPLEVEL_STATE_MINIMIZED)) {
@@ -217,11 +231,11 @@ void NativeWindow::minimize() {
   gtk_window_minimize(window_.get());
 }
 
-void NativeWindow::show() {
+void NativeWindow::show_impl() {
   gtk_window_present(window_.get());
 }
 
-void NativeWindow::start_drag() {
+void NativeWindow::start_drag_impl() {
   GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window_.get()));
   if (!surface || !GDK_IS_TOPLEVEL(surface)) return;
   GdkDevice* device = last_press_.device.get();
@@ -235,25 +249,17 @@ void NativeWindow::start_drag() {
 }
 
 void NativeWindow::on_message(JSCValue* value, WebKitScriptMessageReply* reply) {
-  if (!jsc_value_is_string(value)) return;
-  GString text(jsc_value_to_string(value));
-  auto call = parse_page_call(text.get(), app_.key);
-  if (!call) return;  // not from our page API: no answer, no effect
-
+  if (!jsc_value_is_string(value) || !wiring_.on_message) return;
+  GCharPtr text(jsc_value_to_string(value));
   auto context = Ref<JSCContext>::share(jsc_value_get_context(value));
   auto held_reply = std::shared_ptr<WebKitScriptMessageReply>(
       webkit_script_message_reply_ref(reply), webkit_script_message_reply_unref);
-  Reply answer([context, held_reply](bool ok, std::string json_text) {
-    std::string envelope = reply_envelope(ok, json_text);
-    auto result = Ref<JSCValue>::adopt(jsc_value_new_string(context.get(), envelope.c_str()));
-    webkit_script_message_reply_return_value(held_reply.get(), result.get());
-  });
-
-  // The caller's origin comes from the view that holds the page, never from the message.
   const char* uri = webkit_web_view_get_uri(view_);
-  app_.router.dispatch(Invocation{std::move(call->name), std::move(call->args),
-                                  Window(weak_from_this()), origin_of(app_.context, uri ? uri : ""),
-                                  std::move(answer)});
+  wiring_.on_message(PageMessage{
+      text.get(), uri ? uri : "", [context, held_reply](std::string envelope) {
+        auto result = Ref<JSCValue>::adopt(jsc_value_new_string(context.get(), envelope.c_str()));
+        webkit_script_message_reply_return_value(held_reply.get(), result.get());
+      }});
 }
 
 }  // namespace shell::gtk

@@ -1,14 +1,18 @@
 #include "web_platform.h"
 
+#include <memory>
+
+#include "gtk_backend.h"
+
 namespace shell::gtk {
 
 namespace {
 
 void serve_local(WebKitURISchemeRequest* request, gpointer data) {
   // Every request is finished, with content or with an error, so no page load hangs.
-  const auto& app = *static_cast<Application::Impl*>(data);
+  const auto& backend = *static_cast<const GtkBackend*>(data);
   const char* path = webkit_uri_scheme_request_get_path(request);
-  auto response = resolve_local_request(app.context.assets, path ? path : "");
+  auto response = backend.serve_local(path ? path : "");
   if (!response) {
     ErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no such page"));
     webkit_uri_scheme_request_finish_error(request, error.get());
@@ -23,7 +27,7 @@ void serve_local(WebKitURISchemeRequest* request, gpointer data) {
 }
 
 std::string data_folder(const char* base, const std::string& identifier) {
-  GString path(g_build_filename(base, identifier.c_str(), nullptr));
+  GCharPtr path(g_build_filename(base, identifier.c_str(), nullptr));
   return path.get();
 }
 
@@ -38,21 +42,21 @@ GBytes* new_bytes(Bytes bytes) {
       owned.release());
 }
 
-Expected<Ok> prepare_web_platform(Application::Impl& app) {
-  const Context& context = app.context;
+Expected<Ref<WebKitNetworkSession>> make_network_session(const Context& context) {
   const bool private_browsing =
       !context.windows.empty() && context.windows.front().private_browsing;
+  Ref<WebKitNetworkSession> session;
   if (private_browsing) {
-    app.session = Ref<WebKitNetworkSession>::adopt(webkit_network_session_new_ephemeral());
+    session = Ref<WebKitNetworkSession>::adopt(webkit_network_session_new_ephemeral());
   } else {
     std::string data = data_folder(g_get_user_data_dir(), context.identity.identifier);
     std::string cache = data_folder(g_get_user_cache_dir(), context.identity.identifier);
-    app.session =
+    session =
         Ref<WebKitNetworkSession>::adopt(webkit_network_session_new(data.c_str(), cache.c_str()));
     // The session alone keeps cookies in memory only; a framed application's login must
     // survive a restart, so cookies go to the persistent store in the data folder.
-    GString cookies(g_build_filename(data.c_str(), "cookies.sqlite", nullptr));
-    WebKitCookieManager* manager = webkit_network_session_get_cookie_manager(app.session.get());
+    GCharPtr cookies(g_build_filename(data.c_str(), "cookies.sqlite", nullptr));
+    WebKitCookieManager* manager = webkit_network_session_get_cookie_manager(session.get());
     webkit_cookie_manager_set_persistent_storage(manager, cookies.get(),
                                                  WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
   }
@@ -66,28 +70,29 @@ Expected<Ok> prepare_web_platform(Application::Impl& app) {
       return Error{std::string("the trusted certificate does not load: ") +
                    (error ? error->message : "unknown error")};
     }
-    webkit_network_session_allow_tls_certificate_for_host(app.session.get(), certificate.get(),
+    webkit_network_session_allow_tls_certificate_for_host(session.get(), certificate.get(),
                                                           trusted->host.c_str());
   }
-
-  if (!context.local_scheme.empty()) {
-    WebKitWebContext* web = webkit_web_context_get_default();
-    webkit_web_context_register_uri_scheme(web, context.local_scheme.c_str(), serve_local, &app,
-                                           nullptr);
-    WebKitSecurityManager* security = webkit_web_context_get_security_manager(web);
-    webkit_security_manager_register_uri_scheme_as_secure(security, context.local_scheme.c_str());
-    webkit_security_manager_register_uri_scheme_as_local(security, context.local_scheme.c_str());
-  }
-  return Ok{};
+  return session;
 }
 
-WebKitWebView* create_web_view(Application::Impl& app, const WindowSettings& s,
+void register_local_scheme(GtkBackend& backend) {
+  const std::string& scheme = backend.context().local_scheme;
+  if (scheme.empty()) return;
+  WebKitWebContext* web = webkit_web_context_get_default();
+  webkit_web_context_register_uri_scheme(web, scheme.c_str(), serve_local, &backend, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(web);
+  webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+  webkit_security_manager_register_uri_scheme_as_local(security, scheme.c_str());
+}
+
+WebKitWebView* create_web_view(WebKitNetworkSession* session, const WindowSettings& s,
                                WebKitUserContentManager* content) {
   auto settings = Ref<WebKitSettings>::adopt(webkit_settings_new());
   webkit_settings_set_enable_javascript(settings.get(), !s.scripting_disabled);
   webkit_settings_set_enable_developer_extras(settings.get(), s.devtools.value_or(false));
   if (s.user_agent) webkit_settings_set_user_agent(settings.get(), s.user_agent->c_str());
-  return WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", app.session.get(),
+  return WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", session,
                                       "user-content-manager", content, "settings", settings.get(),
                                       nullptr));
 }
@@ -98,32 +103,6 @@ void add_page_script(WebKitUserContentManager* content, const std::string& sourc
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
-}
-
-std::string origin_of(const Context& context, std::string_view uri) {
-  GError* raw = nullptr;
-  GUri* parsed = g_uri_parse(std::string(uri).c_str(), G_URI_FLAGS_NONE, &raw);
-  ErrorPtr error(raw);
-  if (!parsed) return "null";
-  std::string scheme = g_uri_get_scheme(parsed);
-  const char* host = g_uri_get_host(parsed);
-  int port = g_uri_get_port(parsed);
-  std::string origin;
-  if (scheme == context.local_scheme) {
-    origin = "local";
-  } else if (host) {
-    origin = scheme + "://" + host;
-    if (port > 0) origin += ":" + std::to_string(port);
-  } else {
-    origin = "null";
-  }
-  g_uri_unref(parsed);
-  return origin;
-}
-
-std::string content_url(const Context& context, const std::string& url) {
-  if (url.find("://") != std::string::npos) return url;
-  return context.local_scheme + "://localhost/" + url;
 }
 
 }  // namespace shell::gtk

@@ -4,27 +4,30 @@
 #include <webkit/webkit.h>
 
 #include <string>
-#include <string_view>
 
-#include "application_impl.h"
+#include "gobject_ref.h"
+#include "shell/assets.h"
+#include "shell/context.h"
+#include "shell/expected.h"
+#include "shell/window_settings.h"
 
 namespace shell::gtk {
 
+class GtkBackend;
+
 GBytes* new_bytes(Bytes bytes);  // takes the bytes over without a copy
 
-// Sets up the network session and the local origin's scheme; fails with a text.
-Expected<Ok> prepare_web_platform(Application::Impl& app);
+// The session every web view shares: persistent web data under the XDG folders named by the
+// identifier (or ephemeral for private browsing), and the pinned certificate of test builds.
+Expected<Ref<WebKitNetworkSession>> make_network_session(const Context& context);
 
-WebKitWebView* create_web_view(Application::Impl& app, const WindowSettings& settings,
+// The local origin: the context's scheme, secure and local, answered by the backend.
+void register_local_scheme(GtkBackend& backend);
+
+WebKitWebView* create_web_view(WebKitNetworkSession* session, const WindowSettings& settings,
                                WebKitUserContentManager* content);
 
 // Runs before the page's own scripts, in the top-level document only.
 void add_page_script(WebKitUserContentManager* content, const std::string& source);
-
-// "local" for the application's local origin, otherwise scheme://host[:port] of the URI.
-std::string origin_of(const Context& context, std::string_view uri);
-
-// The absolute URL of a window's content: app paths resolve against the local origin.
-std::string content_url(const Context& context, const std::string& url);
 
 }  // namespace shell::gtk

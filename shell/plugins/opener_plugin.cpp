@@ -1,5 +1,7 @@
 #include "shell/opener_plugin.h"
 
+#include <memory>
+
 #include "shell/process.h"
 #include "shell/url_scheme.h"
 
@@ -21,7 +23,10 @@ Plugin opener_plugin(std::string opener_program, std::vector<std::string> allowe
       call.reply.reject("Not allowed to open url " + url);
       return true;
     }
-    run_child_then_answer_null(program, url, std::move(call.reply));
+    // std::function needs a copyable callable; the one answer is shared with it.
+    auto reply = std::make_shared<Reply>(std::move(call.reply));
+    const std::string argv[] = {url};
+    run_child(program, argv, [reply](ChildEnd) { reply->resolve(nullptr); });
     return true;
   };
   return plugin;

@@ -25,11 +25,11 @@ namespace {
 using namespace std::chrono_literals;
 using shell::Bytes;
 using shell::Json;
-using test::Answer;
-using test::FakeWindow;
-using test::invocation;
-using test::ReplyLog;
-using test::resolved;
+using shell::testing::Answer;
+using shell::testing::FakeWindow;
+using shell::testing::invocation;
+using shell::testing::ReplyLog;
+using shell::testing::resolved;
 
 namespace fs = std::filesystem;
 
@@ -260,7 +260,7 @@ TEST_F(OpenerTest, OpenUrlRejectsABadArgumentWithItsExactText) {
 
     EXPECT_TRUE(handle(call));
     const std::string text = std::string(kArgumentError) + c.reason;
-    EXPECT_EQ(log->answers, std::vector<Answer>{test::rejected(text)});
+    EXPECT_EQ(log->answers, std::vector<Answer>{shell::testing::rejected(text)});
   }
   pump_for(200ms);
   EXPECT_FALSE(fs::exists(log_)) << "an opener was started";

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/backend.h"
 #include "shell/context.h"
 #include "shell/expected.h"
 #include "shell/invocation.h"
@@ -25,7 +26,6 @@ struct Plugin {
   std::function<void(Application&)> on_ready;
 };
 
-struct Ok {};
 using SetupStep = std::function<Expected<Ok>(Application&)>;
 
 class Builder {
@@ -33,7 +33,9 @@ class Builder {
   Builder& plugin(Plugin plugin);
   Builder& command_handler(CommandHandler handler);
   Builder& setup(SetupStep step);
-  // Prepares the event loop and the platform; no window exists yet.
+  // Prepares the platform on `backend`; no window exists yet.
+  Expected<Application> build(Context context, std::unique_ptr<Backend> backend) &&;
+  // The same on the backend this build was made with.
   Expected<Application> build(Context context) &&;
 
  private:
@@ -54,11 +56,18 @@ class Application {
   std::optional<Window> window(std::string_view label) const;
   // Ends the event loop with `code` as the process's exit status.
   void exit(int code);
-  // Enters the event loop on the calling thread; ends the process with the loop's exit code.
+  // Enters the event loop on the calling thread and returns its exit code when it ends.
+  int run_loop();
+  // Runs the loop, then ends the process at once with its exit code: the loop's end is the
+  // program's end, with no clean-up of the shell's own.
   [[noreturn]] void run() &&;
 
  private:
   std::unique_ptr<Impl> impl_;
 };
+
+inline Expected<Application> Builder::build(Context context) && {
+  return std::move(*this).build(std::move(context), make_backend());
+}
 
 }  // namespace shell

@@ -12,6 +12,9 @@ struct Error {
   std::string text;
 };
 
+// The value of a call that succeeds with nothing to say.
+struct Ok {};
+
 template <typename T>
 class Expected {
  public:

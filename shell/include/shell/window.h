@@ -1,34 +1,61 @@
 #pragma once
-// A handle to a window of the shell. It does not keep the window alive: an operation on a window
-// that is gone is dropped and reported as such.
+// A window of the shell, as the core sees it, and the handle that pages' calls carry.
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace shell {
 
 enum class WindowOp { done, window_gone };
 
-// What a backend provides for one window. Every call happens on the main thread.
+// One window. The public calls are the same on every platform and hold what is decided once for
+// all of them; a backend implements the `*_impl` hooks. Every call happens on the main thread.
 class WindowBackend {
  public:
+  explicit WindowBackend(std::string label) : label_(std::move(label)) {}
   virtual ~WindowBackend() = default;
-  virtual const std::string& label() const = 0;
-  // Posted to the event loop: the caller's answer goes out before the window closes.
-  virtual void request_close() = 0;
-  virtual void minimize() = 0;  // nothing when already minimised
-  virtual void show() = 0;      // visible, to the front, key window
+  WindowBackend(const WindowBackend&) = delete;
+  WindowBackend& operator=(const WindowBackend&) = delete;
+
+  const std::string& label() const { return label_; }
+  // Posted to the event loop by the backend: the caller's answer goes out before the window closes.
+  void request_close() { request_close_impl(); }
+  void minimize() { minimize_impl(); }  // nothing when already minimised
+  void show() { show_impl(); }          // visible, to the front, focused
   // A move that follows the mouse, from the last press the window's web view received.
-  virtual void start_drag() = 0;
-  // Held until the first top-level document has committed, then run in order.
-  virtual void evaluate_script(std::string script) = 0;
+  void start_drag() { start_drag_impl(); }
+  // Held until the first top-level document has committed, then run in order: before that the
+  // view shows its initial empty document, which the first page replaces, and a script run there
+  // would be lost.
+  void evaluate_script(std::string script);
   // Runs `body` as an async function in the current top-level document; `done` gets the JSON of
   // its result, or the error's text with ok = false.
-  virtual void evaluate_for_result(std::string body,
-                                   std::function<void(bool ok, std::string json)> done) = 0;
+  void evaluate_for_result(std::string body, std::function<void(bool ok, std::string json)> done) {
+    evaluate_for_result_impl(std::move(body), std::move(done));
+  }
+
+ protected:
+  // The backend reports each committed top-level document; the first releases held scripts.
+  void document_committed();
+
+ private:
+  virtual void request_close_impl() = 0;
+  virtual void minimize_impl() = 0;
+  virtual void show_impl() = 0;
+  virtual void start_drag_impl() = 0;
+  virtual void evaluate_script_impl(const std::string& script) = 0;
+  virtual void evaluate_for_result_impl(std::string body,
+                                        std::function<void(bool ok, std::string json)> done) = 0;
+
+  std::string label_;
+  bool committed_ = false;
+  std::vector<std::string> held_scripts_;
 };
 
+// A handle to a window. It does not keep the window alive: an operation on a window that is gone
+// is dropped and reported as such.
 class Window {
  public:
   Window() = default;

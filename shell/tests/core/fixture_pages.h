@@ -9,11 +9,11 @@
 
 #include "shell/assets.h"
 
-namespace quillmoor::test {
+namespace shell::testing {
 
 extern const shell::AssetTable fixture_pages;
 
-inline const std::filesystem::path kFixtureDir = QUILLMOOR_FIXTURE_PAGES_DIR;
+inline const std::filesystem::path kFixtureDir = SHELL_FIXTURE_PAGES_DIR;
 
 inline shell::Bytes read_bytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -21,4 +21,4 @@ inline shell::Bytes read_bytes(const std::filesystem::path& path) {
   return shell::Bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-}  // namespace quillmoor::test
+}  // namespace shell::testing

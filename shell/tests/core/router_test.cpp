@@ -12,11 +12,11 @@
 namespace shell {
 namespace {
 
-using quillmoor::test::Answer;
-using quillmoor::test::invocation;
-using quillmoor::test::rejected;
-using quillmoor::test::ReplyLog;
-using quillmoor::test::resolved;
+using shell::testing::Answer;
+using shell::testing::invocation;
+using shell::testing::rejected;
+using shell::testing::ReplyLog;
+using shell::testing::resolved;
 
 const std::string kDropped = "the call was dropped without an answer";
 
@@ -121,14 +121,14 @@ TEST(Reply, SettlesOnceWhateverIsDoneWithIt) {
   {
     SCOPED_TRACE("dropped");
     auto log = std::make_shared<ReplyLog>();
-    { Reply reply = quillmoor::test::recording_reply(log); }
+    { Reply reply = shell::testing::recording_reply(log); }
     EXPECT_EQ(log->answers, std::vector<Answer>{rejected(kDropped)});
   }
   {
     SCOPED_TRACE("answered twice, then dropped");
     auto log = std::make_shared<ReplyLog>();
     {
-      Reply reply = quillmoor::test::recording_reply(log);
+      Reply reply = shell::testing::recording_reply(log);
       reply.resolve(1);
       reply.reject("again");
       EXPECT_TRUE(reply.answered());
@@ -140,8 +140,8 @@ TEST(Reply, SettlesOnceWhateverIsDoneWithIt) {
     auto first = std::make_shared<ReplyLog>();
     auto second = std::make_shared<ReplyLog>();
     {
-      Reply reply = quillmoor::test::recording_reply(first);
-      reply = quillmoor::test::recording_reply(second);
+      Reply reply = shell::testing::recording_reply(first);
+      reply = shell::testing::recording_reply(second);
       EXPECT_EQ(first->answers, std::vector<Answer>{rejected(kDropped)});
       reply.resolve(2);
     }
@@ -152,7 +152,7 @@ TEST(Reply, SettlesOnceWhateverIsDoneWithIt) {
     SCOPED_TRACE("moved from");
     auto log = std::make_shared<ReplyLog>();
     {
-      Reply from = quillmoor::test::recording_reply(log);
+      Reply from = shell::testing::recording_reply(log);
       Reply to = std::move(from);
       EXPECT_TRUE(from.answered());  // NOLINT(bugprone-use-after-move): nothing left to answer
       EXPECT_FALSE(to.answered());

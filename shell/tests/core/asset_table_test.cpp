@@ -13,13 +13,13 @@
 namespace {
 
 namespace fs = std::filesystem;
-using quillmoor::test::fixture_pages;
-using quillmoor::test::kFixtureDir;
-using quillmoor::test::read_bytes;
 using shell::AssetEntry;
 using shell::AssetTable;
 using shell::brotli_decode;
 using shell::Bytes;
+using shell::testing::fixture_pages;
+using shell::testing::kFixtureDir;
+using shell::testing::read_bytes;
 
 Bytes encode(const Bytes& input, int quality = 11, int window_bits = 22) {
   std::size_t size = BrotliEncoderMaxCompressedSize(input.size()) + 64;

@@ -11,14 +11,14 @@
 namespace {
 
 namespace fs = std::filesystem;
-using quillmoor::test::fixture_pages;
-using quillmoor::test::kFixtureDir;
-using quillmoor::test::read_bytes;
 using shell::AssetEntry;
 using shell::AssetTable;
 using shell::Bytes;
 using shell::content_type_for;
 using shell::resolve_local_request;
+using shell::testing::fixture_pages;
+using shell::testing::kFixtureDir;
+using shell::testing::read_bytes;
 
 TEST(ContentType, ByExtensionOfTheLastSegment) {
   struct Case {

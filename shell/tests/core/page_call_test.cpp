@@ -80,9 +80,9 @@ TEST(ParsePageCall, NothingPassesWhenNoKeyIsConfigured) {
 }
 
 TEST(PageApiScript, FillsInGlobalChannelAndKey) {
-  const std::string script = page_api_script("quillmoor", "quillmoor-ipc", kKey);
-  EXPECT_NE(script.find(R"("quillmoor")"), std::string::npos);
-  EXPECT_NE(script.find(R"("quillmoor-ipc")"), std::string::npos);
+  const std::string script = page_api_script("demoapp", "demoapp-ipc", kKey);
+  EXPECT_NE(script.find(R"("demoapp")"), std::string::npos);
+  EXPECT_NE(script.find(R"("demoapp-ipc")"), std::string::npos);
   EXPECT_NE(script.find('"' + kKey + '"'), std::string::npos);
   for (const char* placeholder : {"@GLOBAL@", "@CHANNEL@", "@KEY@"}) {
     EXPECT_EQ(script.find(placeholder), std::string::npos) << placeholder << " left in";

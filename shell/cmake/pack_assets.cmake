@@ -1,10 +1,3 @@
-# asset_packer: packs a folder into a source defining a shell::AssetTable. It checks each stream
-# with the decoder the application itself links, so it builds that file too.
-add_executable(asset_packer ${CMAKE_CURRENT_LIST_DIR}/asset_packer.cpp
-                            ${CMAKE_CURRENT_LIST_DIR}/../shell/core/asset_table.cpp)
-target_include_directories(asset_packer PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../shell/include)
-target_link_libraries(asset_packer PRIVATE PkgConfig::BROTLI)
-
 # pack_assets(OUT <file.cpp> NAMESPACE <ns> NAME <symbol> DIR <folder> DEPENDS <files...>)
 # Writes OUT at build time, defining `extern const shell::AssetTable <ns>::<symbol>` over every
 # regular file under DIR, keyed "/<path relative to DIR>". The packer lists DIR itself; DEPENDS

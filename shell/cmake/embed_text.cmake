@@ -6,7 +6,7 @@ function(embed_text)
   add_custom_command(
     OUTPUT ${E_OUT}
     COMMAND ${CMAKE_COMMAND} -DINPUT=${E_INPUT} -DOUT=${E_OUT} -DNS=${E_NAMESPACE} -DNAME=${E_NAME}
-            -P ${PROJECT_SOURCE_DIR}/cmake/embed_text_run.cmake
-    DEPENDS ${E_INPUT} ${PROJECT_SOURCE_DIR}/cmake/embed_text_run.cmake
+            -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/embed_text_run.cmake
+    DEPENDS ${E_INPUT} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/embed_text_run.cmake
     VERBATIM)
 endfunction()

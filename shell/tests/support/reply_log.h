@@ -10,7 +10,7 @@
 #include "shell/invocation.h"
 #include "shell/window.h"
 
-namespace quillmoor::test {
+namespace shell::testing {
 
 struct Answer {
   bool ok = false;
@@ -48,4 +48,4 @@ inline Answer rejected(const shell::Json& value) {
   return Answer{false, value.dump()};
 }
 
-}  // namespace quillmoor::test
+}  // namespace shell::testing

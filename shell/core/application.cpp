@@ -1,0 +1,149 @@
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "application_impl.h"
+#include "origin.h"
+#include "page_call.h"
+#include "shell/fatal.h"
+#include "shell/platform.h"
+
+namespace shell {
+
+Application::Impl::Impl(Context c, Router r, SetupStep s, std::unique_ptr<Backend> b)
+    : context(std::move(c)), router(std::move(r)), setup(std::move(s)), backend(std::move(b)) {}
+
+void Application::Impl::on_ready() {
+  if (ready) return;  // a platform that reports readiness twice opens nothing new
+  ready = true;
+  for (const auto& settings : context.windows) {
+    if (!settings.create_at_start) continue;
+    WindowWiring wiring;
+    wiring.content_url = content_url(context.local_scheme, settings.content_url);
+    if (context.global_page_api) wiring.page_scripts = page_scripts;
+    wiring.channel = kPageApiChannel;
+    // The window is created below and only then can be named: the sinks find it by address.
+    auto slot = std::make_shared<std::weak_ptr<WindowBackend>>();
+    wiring.on_message = [this, slot](PageMessage message) {
+      on_page_message(*slot, std::move(message));
+    };
+    wiring.on_closed = [this, slot] { on_window_closed(slot->lock().get()); };
+    auto window = backend->open_window(settings, std::move(wiring));
+    if (!window) fatal("Failed to setup app: " + window.error().text);
+    *slot = window.value();
+    windows.push_back(std::move(window).value());
+  }
+  for (const auto& plugin : router.plugins()) {
+    if (plugin.on_ready) plugin.on_ready(*owner);
+  }
+  if (setup) {
+    auto result = setup(*owner);
+    if (!result) fatal("Failed to setup app: " + result.error().text);
+  }
+}
+
+void Application::Impl::on_page_message(const std::weak_ptr<WindowBackend>& from,
+                                        PageMessage message) {
+  auto call = parse_page_call(message.text, key);
+  if (!call) return;  // not from our page API: no answer, no effect
+  Reply reply([answer = std::move(message.answer)](bool ok, std::string json) {
+    answer(reply_envelope(ok, json));
+  });
+  // The caller's origin comes from the view that holds the page, never from the message.
+  router.dispatch(Invocation{std::move(call->name), std::move(call->args), Window(from),
+                             origin_of(context.local_scheme, message.page_uri), std::move(reply)});
+}
+
+void Application::Impl::on_window_closed(const WindowBackend* window) {
+  // Posted: the window's own handlers are still on the stack.
+  post_to_loop([this, window] {
+    std::erase_if(windows, [window](const auto& w) { return w.get() == window; });
+    // The application does not go on running without a window.
+    if (windows.empty() && ready) backend->quit();
+  });
+}
+
+void Application::Impl::close_all_windows() {
+  for (const auto& window : windows) window->request_close();
+}
+
+Builder& Builder::plugin(Plugin plugin) {
+  plugins_.push_back(std::move(plugin));
+  return *this;
+}
+
+Builder& Builder::command_handler(CommandHandler handler) {
+  handler_ = std::move(handler);
+  return *this;
+}
+
+Builder& Builder::setup(SetupStep step) {
+  setup_ = std::move(step);
+  return *this;
+}
+
+Expected<Application> Builder::build(Context context, std::unique_ptr<Backend> backend) && {
+  if (!backend) return Error{"no platform backend"};
+  std::vector<std::string> plugin_scripts;
+  for (const auto& plugin : plugins_) {
+    plugin_scripts.insert(plugin_scripts.end(), plugin.page_scripts.begin(),
+                          plugin.page_scripts.end());
+  }
+  auto impl = std::make_unique<Application::Impl>(std::move(context),
+                                                  Router(std::move(handler_), std::move(plugins_)),
+                                                  std::move(setup_), std::move(backend));
+  impl->key = random_key();
+  impl->page_scripts.push_back(
+      page_api_script(impl->context.identity.product_name, kPageApiChannel, impl->key));
+  std::move(plugin_scripts.begin(), plugin_scripts.end(), std::back_inserter(impl->page_scripts));
+
+  Application::Impl* self = impl.get();
+  PlatformSetup setup{
+      .context = impl->context,
+      .serve_local =
+          [self](std::string_view path) {
+            return resolve_local_request(self->context.assets, path);
+          },
+      .quit_requested = [self] { self->close_all_windows(); },
+  };
+  if (auto prepared = impl->backend->prepare(setup); !prepared) return prepared.error();
+  return Application(std::move(impl));
+}
+
+Application::Application(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {
+  impl_->owner = this;
+}
+Application::Application(Application&& other) noexcept : impl_(std::move(other.impl_)) {
+  if (impl_) impl_->owner = this;
+}
+Application& Application::operator=(Application&& other) noexcept {
+  impl_ = std::move(other.impl_);
+  if (impl_) impl_->owner = this;
+  return *this;
+}
+Application::~Application() = default;
+
+std::optional<Window> Application::window(std::string_view label) const {
+  for (const auto& window : impl_->windows) {
+    if (window->label() == label) return Window(window);
+  }
+  return std::nullopt;
+}
+
+void Application::exit(int code) {
+  impl_->requested_exit = code;
+  impl_->backend->quit();
+}
+
+int Application::run_loop() {
+  int status = impl_->backend->run([impl = impl_.get()] { impl->on_ready(); });
+  return impl_->requested_exit.value_or(status);
+}
+
+void Application::run() && {
+  const int status = run_loop();
+  std::fflush(stderr);
+  std::_Exit(status);
+}
+
+}  // namespace shell

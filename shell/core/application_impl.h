@@ -1,0 +1,36 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "router.h"
+#include "shell/app.h"
+#include "shell/backend.h"
+
+namespace shell {
+
+struct Application::Impl {
+  Application* owner = nullptr;  // the handle the plug-ins and the setup step receive
+  Context context;
+  Router router;
+  SetupStep setup;
+  std::unique_ptr<Backend> backend;
+  std::string key;                        // this run's page API key, known only to the native side
+  std::vector<std::string> page_scripts;  // the page API, then the plug-ins' scripts
+  std::vector<std::shared_ptr<WindowBackend>> windows;
+  std::optional<int> requested_exit;
+  bool ready = false;
+
+  Impl(Context c, Router r, SetupStep s, std::unique_ptr<Backend> b);
+
+  // The loop's first event: the configured windows, the plug-ins' ready hooks, the setup step.
+  void on_ready();
+  // A message from a page of `from`: only the page API's, with this run's key, becomes a call.
+  void on_page_message(const std::weak_ptr<WindowBackend>& from, PageMessage message);
+  void on_window_closed(const WindowBackend* window);
+  void close_all_windows();
+};
+
+}  // namespace shell

@@ -1,0 +1,43 @@
+#pragma once
+// The GTK 4 + WebKitGTK 6.0 backend: a GtkApplication, one network session for every web view,
+// and the local origin as a custom URI scheme.
+
+#include <gtk/gtk.h>
+#include <webkit/webkit.h>
+
+#include <functional>
+#include <optional>
+#include <string_view>
+
+#include "gobject_ref.h"
+#include "shell/backend.h"
+
+namespace shell::gtk {
+
+class GtkBackend final : public Backend {
+ public:
+  GtkApplication* application() const { return app_.get(); }
+  WebKitNetworkSession* session() const { return session_.get(); }
+  const Context& context() const { return *context_; }
+  std::optional<LocalResponse> serve_local(std::string_view path) const {
+    return serve_local_(path);
+  }
+
+ private:
+  Expected<Ok> prepare_impl(const PlatformSetup& setup) override;
+  Expected<std::shared_ptr<WindowBackend>> open_window_impl(const WindowSettings& settings,
+                                                            WindowWiring wiring) override;
+  int run_impl(std::function<void()> on_ready) override;
+  void quit_impl() override;
+
+  void install_default_menu();
+
+  const Context* context_ = nullptr;  // owned by the application, which outlives its backend
+  std::function<std::optional<LocalResponse>(std::string_view)> serve_local_;
+  std::function<void()> quit_requested_;
+  std::function<void()> on_ready_;
+  Ref<GtkApplication> app_;
+  Ref<WebKitNetworkSession> session_;
+};
+
+}  // namespace shell::gtk

@@ -1,0 +1,74 @@
+#pragma once
+// The seam between the shell's portable core and one platform. A backend folder (picked by the
+// SHELL_BACKEND build setting) defines make_backend(), the class it returns, a WindowBackend for
+// its windows, and the process-wide calls of shell/platform.h. The core decides; a backend only
+// carries out and reports.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/assets.h"
+#include "shell/context.h"
+#include "shell/expected.h"
+#include "shell/window.h"
+#include "shell/window_settings.h"
+
+namespace shell {
+
+// What the core hands the platform once, before any window exists.
+struct PlatformSetup {
+  const Context& context;  // identity (application id, data folders), local scheme, certificate
+  // Answers every request on the local origin: the body, or nothing for "not found".
+  std::function<std::optional<LocalResponse>(std::string_view path)> serve_local;
+  std::function<void()> quit_requested;  // the default menu's Quit
+};
+
+// A text a page posted on the page API's channel, the URI of the page that holds the web view at
+// that moment, and the one way back to the page's promise.
+struct PageMessage {
+  std::string text;
+  std::string page_uri;
+  std::function<void(std::string envelope)> answer;
+};
+
+// How the core wants one window wired up.
+struct WindowWiring {
+  std::string content_url;                // absolute; loaded once the window exists
+  std::vector<std::string> page_scripts;  // at the start of every top-level document, in order
+  std::string channel;                    // the script-message channel of the page API
+  std::function<void(PageMessage)> on_message;
+  std::function<void()> on_closed;  // the window is gone, whoever closed it
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  // Sets the platform up (display, application id, web data, local origin, default menu).
+  Expected<Ok> prepare(const PlatformSetup& setup) { return prepare_impl(setup); }
+  // Creates the window from its settings, starts loading its content and shows it as they say.
+  Expected<std::shared_ptr<WindowBackend>> open_window(const WindowSettings& settings,
+                                                       WindowWiring wiring) {
+    return open_window_impl(settings, std::move(wiring));
+  }
+  // Enters the event loop; `on_ready` runs once, at its first event. Returns the loop's exit
+  // code when it ends.
+  int run(std::function<void()> on_ready) { return run_impl(std::move(on_ready)); }
+  void quit() { quit_impl(); }
+
+ private:
+  virtual Expected<Ok> prepare_impl(const PlatformSetup& setup) = 0;
+  virtual Expected<std::shared_ptr<WindowBackend>> open_window_impl(const WindowSettings& settings,
+                                                                    WindowWiring wiring) = 0;
+  virtual int run_impl(std::function<void()> on_ready) = 0;
+  virtual void quit_impl() = 0;
+};
+
+// The backend this build was made with.
+std::unique_ptr<Backend> make_backend();
+
+}  // namespace shell

@@ -1,0 +1,29 @@
+#pragma once
+// What every backend provides for the whole process, outside any application or window: the
+// event loop of the main thread, child processes waited for on it, and the system's random
+// source. The core uses these and nothing else of the platform's process-wide services.
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <span>
+
+namespace shell {
+
+struct ChildEnd {
+  enum class Kind { exited, signalled, not_started } kind;
+  int code = 0;  // exit status, signal number, or errno of the failed start
+  bool succeeded() const { return kind == Kind::exited && code == 0; }
+};
+
+// Runs `work` on the main thread in a later turn of the event loop.
+void post_to_loop(std::function<void()> work);
+
+// Calls `on_end` on the main thread once the child `pid` has ended, and reaps it. Never blocks.
+void watch_child(pid_t pid, std::function<void(ChildEnd)> on_end);
+
+// Fills `out` from the system's cryptographic random source.
+void random_bytes(std::span<std::uint8_t> out);
+
+}  // namespace shell

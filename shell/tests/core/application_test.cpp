@@ -1,0 +1,215 @@
+// The start-up order and the way a page message becomes a call, on a backend without a platform.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "fake_backend.h"
+#include "shell/app.h"
+
+namespace shell {
+namespace {
+
+using testing::FakeBackend;
+using testing::FakeBackendLog;
+
+WindowSettings window(std::string label, bool at_start = true) {
+  WindowSettings settings;
+  settings.label = std::move(label);
+  settings.create_at_start = at_start;
+  settings.content_url = "index.html";
+  return settings;
+}
+
+Context context_with(std::vector<WindowSettings> windows) {
+  Context context;
+  context.identity = {"demoapp", "1.0.0", "org.example.demoapp"};
+  context.windows = std::move(windows);
+  context.local_scheme = "demoapp";
+  return context;
+}
+
+// The key the page API script of this run carries, as the page would post it.
+std::string key_of(const WindowWiring& wiring) {
+  std::smatch match;
+  const std::string& script = wiring.page_scripts.at(0);
+  if (!std::regex_search(script, match, std::regex(R"re(const key = "([0-9a-f]{32})")re")))
+    return {};
+  return match[1];
+}
+
+struct Harness {
+  std::shared_ptr<FakeBackendLog> log = std::make_shared<FakeBackendLog>();
+  std::vector<std::string> calls;  // "<name> from <origin> in <window>"
+
+  Expected<Application> build(Context context, Builder builder = {}) {
+    builder.command_handler([this](Invocation& call) {
+      calls.push_back(call.name + " from " + call.origin + " in " + call.window.label());
+      call.reply.resolve(Json{{"echo", call.name}});
+      return true;
+    });
+    return std::move(builder).build(std::move(context), std::make_unique<FakeBackend>(log));
+  }
+};
+
+TEST(Application, CreatesTheConfiguredWindowsThenPluginsThenTheSetupStep) {
+  Harness run;
+  Builder builder;
+  Plugin plugin;
+  plugin.name = "probe";
+  plugin.on_ready = [&](Application& app) {
+    run.log->events.push_back(app.window("main") ? "plugin sees main" : "plugin sees nothing");
+  };
+  builder.plugin(plugin);
+  int setups = 0;
+  builder.setup([&](Application& app) -> Expected<Ok> {
+    ++setups;
+    run.log->events.push_back(app.window("main") ? "setup sees main" : "setup sees nothing");
+    EXPECT_FALSE(app.window("later"));
+    return Ok{};
+  });
+  auto app =
+      run.build(context_with({window("main"), window("later", /*at_start=*/false), window("side")}),
+                std::move(builder));
+  ASSERT_TRUE(app);
+  EXPECT_EQ(run.log->events, std::vector<std::string>{"prepare"}) << "no window before the loop";
+
+  app.value().run_loop();
+  EXPECT_EQ(run.log->events, (std::vector<std::string>{"prepare", "run", "open main", "open side",
+                                                       "plugin sees main", "setup sees main"}));
+  EXPECT_EQ(setups, 1);
+}
+
+TEST(Application, WiresEachWindowWithItsContentUrlAndThePageScriptsInOrder) {
+  Harness run;
+  Builder builder;
+  builder.plugin(
+      Plugin{.name = "a", .page_scripts = {"/* a1 */", "/* a2 */"}, .handle = {}, .on_ready = {}});
+  builder.plugin(Plugin{.name = "b", .page_scripts = {"/* b1 */"}, .handle = {}, .on_ready = {}});
+  auto context = context_with({window("main")});
+  context.windows.push_back(window("remote"));
+  context.windows.back().content_url = "https://example.org/start";
+  auto app = run.build(std::move(context), std::move(builder));
+  ASSERT_TRUE(app);
+  app.value().run_loop();
+
+  ASSERT_EQ(run.log->windows.size(), 2u);
+  const WindowWiring& main = run.log->windows[0].second;
+  EXPECT_EQ(main.content_url, "demoapp://localhost/index.html");
+  EXPECT_EQ(run.log->windows[1].second.content_url, "https://example.org/start");
+  ASSERT_EQ(main.page_scripts.size(), 4u);
+  EXPECT_NE(main.page_scripts[0].find(R"("demoapp")"), std::string::npos) << "page API first";
+  EXPECT_EQ(key_of(main).size(), 32u);
+  EXPECT_EQ(main.page_scripts[1], "/* a1 */");
+  EXPECT_EQ(main.page_scripts[2], "/* a2 */");
+  EXPECT_EQ(main.page_scripts[3], "/* b1 */");
+}
+
+TEST(Application, InstallsNoPageScriptsWithoutTheGlobalPageApi) {
+  Harness run;
+  auto context = context_with({window("main")});
+  context.global_page_api = false;
+  auto app = run.build(std::move(context));
+  ASSERT_TRUE(app);
+  app.value().run_loop();
+  ASSERT_EQ(run.log->windows.size(), 1u);
+  EXPECT_TRUE(run.log->windows[0].second.page_scripts.empty());
+}
+
+TEST(Application, TurnsOnlyMessagesWithThisRunsKeyIntoCallsFromTheViewsOrigin) {
+  Harness run;
+  auto app = run.build(context_with({window("main")}));
+  ASSERT_TRUE(app);
+  app.value().run_loop();
+  auto& [fake, wiring] = run.log->windows.at(0);
+  const std::string key = key_of(wiring);
+
+  std::vector<std::string> answers;
+  auto post = [&](std::string text, std::string uri) {
+    wiring.on_message(PageMessage{std::move(text), std::move(uri),
+                                  [&](std::string envelope) { answers.push_back(envelope); }});
+    testing::run_posted_work();
+  };
+  const std::string call = R"({"name":"hello","args":{},"key":")" + key + R"("})";
+  post(call, "demoapp://localhost/index.html");
+  post(call, "https://Remote.Example:8443/deep/page?q=1");
+  // What a frame could post on the raw channel: no key, or a guess.
+  post(R"({"name":"hello","args":{}})", "demoapp://localhost/index.html");
+  post(R"({"name":"hello","args":{},"key":"00000000000000000000000000000000"})",
+       "demoapp://localhost/index.html");
+  post("not json", "demoapp://localhost/index.html");
+
+  EXPECT_EQ(run.calls, (std::vector<std::string>{
+                           "hello from local in main",
+                           "hello from https://remote.example:8443 in main",
+                       }));
+  EXPECT_EQ(answers, (std::vector<std::string>{R"({"ok":true,"value":{"echo":"hello"}})",
+                                               R"({"ok":true,"value":{"echo":"hello"}})"}));
+}
+
+TEST(Application, QuitsWhenTheLastWindowHasClosed) {
+  Harness run;
+  auto app = run.build(context_with({window("main"), window("side")}));
+  ASSERT_TRUE(app);
+  app.value().run_loop();
+  auto log = run.log;
+  log->events.clear();
+
+  log->windows.at(0).second.on_closed();
+  testing::run_posted_work();
+  EXPECT_FALSE(app.value().window("main"));
+  EXPECT_TRUE(app.value().window("side"));
+  EXPECT_TRUE(log->events.empty());
+
+  log->windows.at(1).second.on_closed();
+  testing::run_posted_work();
+  EXPECT_EQ(log->events, std::vector<std::string>{"quit"});
+}
+
+TEST(Application, ReportsAPlatformThatCannotBePrepared) {
+  Harness run;
+  run.log->prepare_error = "cannot open a display";
+  auto app = run.build(context_with({window("main")}));
+  ASSERT_FALSE(app);
+  EXPECT_EQ(app.error().text, "cannot open a display");
+}
+
+using ApplicationDeathTest = ::testing::Test;
+
+TEST_F(ApplicationDeathTest, ASetupErrorOrAWindowThatCannotOpenIsFatal) {
+  EXPECT_DEATH(
+      {
+        Harness run;
+        Builder builder;
+        builder.setup([](Application&) -> Expected<Ok> { return Error{"no bridge"}; });
+        auto app = run.build(context_with({window("main")}), std::move(builder));
+        app.value().run_loop();
+      },
+      "thread 'main' failed at .*\nFailed to setup app: no bridge\n");
+  EXPECT_DEATH(
+      {
+        Harness run;
+        run.log->open_error = "no web view";
+        auto app = run.build(context_with({window("main")}));
+        app.value().run_loop();
+      },
+      "Failed to setup app: no web view\n");
+}
+
+TEST(Application, ExitsWithTheRequestedCode) {
+  Harness run;
+  Builder builder;
+  builder.setup([](Application& app) -> Expected<Ok> {
+    app.exit(7);
+    return Ok{};
+  });
+  auto app = run.build(context_with({window("main")}), std::move(builder));
+  ASSERT_TRUE(app);
+  EXPECT_EQ(app.value().run_loop(), 7);
+}
+
+}  // namespace
+}  // namespace shell

@@ -1,0 +1,74 @@
+#include "fake_backend.h"
+
+#include <sys/wait.h>
+
+#include <deque>
+#include <random>
+
+#include "shell/platform.h"
+
+namespace shell {
+
+namespace {
+std::deque<std::function<void()>>& posted() {
+  static std::deque<std::function<void()>> queue;
+  return queue;
+}
+}  // namespace
+
+void post_to_loop(std::function<void()> work) {
+  posted().push_back(std::move(work));
+}
+
+void watch_child(pid_t pid, std::function<void(ChildEnd)> on_end) {
+  post_to_loop([pid, on_end = std::move(on_end)] {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    on_end(WIFEXITED(status) ? ChildEnd{ChildEnd::Kind::exited, WEXITSTATUS(status)}
+                             : ChildEnd{ChildEnd::Kind::signalled, WTERMSIG(status)});
+  });
+}
+
+void random_bytes(std::span<std::uint8_t> out) {
+  std::random_device source;
+  for (auto& byte : out) byte = static_cast<std::uint8_t>(source());
+}
+
+namespace testing {
+
+void run_posted_work() {
+  while (!posted().empty()) {
+    auto work = std::move(posted().front());
+    posted().pop_front();
+    work();
+  }
+}
+
+Expected<Ok> FakeBackend::prepare_impl(const PlatformSetup&) {
+  log_->events.push_back("prepare");
+  if (log_->prepare_error) return Error{*log_->prepare_error};
+  return Ok{};
+}
+
+Expected<std::shared_ptr<WindowBackend>> FakeBackend::open_window_impl(
+    const WindowSettings& settings, WindowWiring wiring) {
+  log_->events.push_back("open " + settings.label);
+  if (log_->open_error) return Error{*log_->open_error};
+  auto window = std::make_shared<FakeWindow>(settings.label);
+  log_->windows.emplace_back(window, std::move(wiring));
+  return std::shared_ptr<WindowBackend>(window);
+}
+
+int FakeBackend::run_impl(std::function<void()> on_ready) {
+  log_->events.push_back("run");
+  on_ready();
+  run_posted_work();
+  return 0;
+}
+
+void FakeBackend::quit_impl() {
+  log_->events.push_back("quit");
+}
+
+}  // namespace testing
+}  // namespace shell

@@ -1,0 +1,38 @@
+#pragma once
+// A backend without a platform: windows that note what they are asked, a loop that runs posted
+// work until none is left, and the calls it got, for tests of the core's decisions.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fake_window.h"
+#include "shell/backend.h"
+
+namespace shell::testing {
+
+struct FakeBackendLog {
+  std::vector<std::string> events;  // "prepare", "open main", "quit", ...
+  std::vector<std::pair<std::shared_ptr<FakeWindow>, WindowWiring>> windows;
+  std::optional<std::string> prepare_error;  // set to make prepare fail
+  std::optional<std::string> open_error;     // set to make every window fail to open
+};
+
+class FakeBackend final : public Backend {
+ public:
+  explicit FakeBackend(std::shared_ptr<FakeBackendLog> log) : log_(std::move(log)) {}
+
+ private:
+  Expected<Ok> prepare_impl(const PlatformSetup& setup) override;
+  Expected<std::shared_ptr<WindowBackend>> open_window_impl(const WindowSettings& settings,
+                                                            WindowWiring wiring) override;
+  int run_impl(std::function<void()> on_ready) override;
+  void quit_impl() override;
+
+  std::shared_ptr<FakeBackendLog> log_;
+};
+
+// Runs the work posted to the loop so far, and what that work posts, until none is left.
+void run_posted_work();
+
+}  // namespace shell::testing

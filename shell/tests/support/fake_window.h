@@ -1,0 +1,44 @@
+#pragma once
+// A window that only notes what was asked of it, for tests of code that acts on the calling
+// window.
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "shell/window.h"
+
+namespace shell::testing {
+
+class FakeWindow final : public shell::WindowBackend {
+ public:
+  explicit FakeWindow(std::string label = "main") : WindowBackend(std::move(label)) {}
+
+  // As the platform reports a committed top-level document.
+  void commit() { document_committed(); }
+
+  // The operations in the order they reached the platform, by name.
+  const std::vector<std::string>& calls() const { return calls_; }
+  const std::vector<std::string>& scripts() const { return scripts_; }
+
+ private:
+  void request_close_impl() override { calls_.emplace_back("request_close"); }
+  void minimize_impl() override { calls_.emplace_back("minimize"); }
+  void show_impl() override { calls_.emplace_back("show"); }
+  void start_drag_impl() override { calls_.emplace_back("start_drag"); }
+  void evaluate_script_impl(const std::string& script) override {
+    calls_.emplace_back("evaluate_script");
+    scripts_.push_back(script);
+  }
+  void evaluate_for_result_impl(std::string body,
+                                std::function<void(bool ok, std::string json)>) override {
+    calls_.emplace_back("evaluate_for_result");
+    scripts_.push_back(std::move(body));
+  }
+
+  std::vector<std::string> calls_;
+  std::vector<std::string> scripts_;
+};
+
+}  // namespace shell::testing
