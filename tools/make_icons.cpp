@@ -1,8 +1,6 @@
 // Writes the icon files from the drawing in icon_drawing.cpp:
 //   make_icons --bundle <dir>        the PNG, ICNS and ICO files shipped with the app
 //   make_icons --rgba-source <file>  a C++ source holding the 32 px window icon
-#include <algorithm>
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -13,10 +11,11 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "icon_drawing.h"
-#include "png_deflate.h"
+#include "icon_png.h"
 
 namespace {
 
@@ -45,68 +44,13 @@ void append(Bytes& out, const Bytes& more) {
   out.insert(out.end(), more.begin(), more.end());
 }
 
-// CRC-32 as PNG chunks use it (reflected, polynomial 0xEDB88320).
-std::uint32_t crc32(const std::uint8_t* data, std::size_t size) {
-  static const std::array<std::uint32_t, 256> table = [] {
-    std::array<std::uint32_t, 256> t{};
-    for (std::uint32_t n = 0; n < 256; ++n) {
-      std::uint32_t c = n;
-      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[n] = c;
-    }
-    return t;
-  }();
-  std::uint32_t c = 0xFFFFFFFFu;
-  for (std::size_t i = 0; i < size; ++i) c = table[(c ^ data[i]) & 0xFF] ^ (c >> 8);
-  return c ^ 0xFFFFFFFFu;
-}
-
-std::uint32_t adler32(const Bytes& data) {
-  constexpr std::uint32_t kMod = 65521;
-  std::uint32_t a = 1;
-  std::uint32_t b = 0;
-  for (std::uint8_t byte : data) {
-    a = (a + byte) % kMod;
-    b = (b + a) % kMod;
-  }
-  return (b << 16) | a;
-}
-
-// A zlib stream: the deflate data between the two-byte header and the Adler-32.
-Bytes zlib_stream(const Bytes& data) {
-  Bytes out{0x78, 0x01};
-  append(out, quillmoor::deflate(data));
-  put_be32(out, adler32(data));
-  return out;
-}
-
-void put_chunk(Bytes& png, std::string_view type, const Bytes& body) {
-  put_be32(png, static_cast<std::uint32_t>(body.size()));
-  const std::size_t start = png.size();
-  put_text(png, type);
-  append(png, body);
-  put_be32(png, crc32(png.data() + start, png.size() - start));
-}
-
-Bytes encode_png(const Bytes& rgba, int size) {
-  const auto side = static_cast<std::size_t>(size);
-  const Bytes rows = quillmoor::png_filter_rows(rgba, side * 4, 4);
-  Bytes header;
-  put_be32(header, static_cast<std::uint32_t>(size));
-  put_be32(header, static_cast<std::uint32_t>(size));
-  header.insert(header.end(), {8, 6, 0, 0, 0});  // 8-bit RGBA, no interlace
-
-  Bytes png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  put_chunk(png, "IHDR", header);
-  put_chunk(png, "IDAT", zlib_stream(rows));
-  put_chunk(png, "IEND", {});
-  return png;
-}
-
 std::optional<Bytes> icon_png(int size) {
   const Bytes rgba = quillmoor::render_icon_rgba(size);
   if (rgba.empty()) return std::nullopt;
-  return encode_png(rgba, size);
+  quillmoor::IconPng encoded = quillmoor::encode_icon_png(rgba, size);
+  if (!encoded.png)
+    std::fprintf(stderr, "make_icons: %d px PNG: %s\n", size, encoded.error.c_str());
+  return std::move(encoded.png);
 }
 
 struct IcnsEntry {
