@@ -1,13 +1,16 @@
-# quillmoor_pages(TARGET <library> FRAME_URL <url>)
+# quillmoor_pages(TARGET <library> FRAME_URL <url> [FAILURE_DELAY_MS <ms>])
 # Copies the page folder src/ into ${CMAKE_CURRENT_BINARY_DIR}/<library>/pages/ with
-# @QUILLMOOR_FRAME_URL@ replaced, and packs that copy into a static library defining
+# @QUILLMOOR_FRAME_URL@ and @QUILLMOOR_FAILURE_DELAY_MS@ (60000 unless given) replaced, and packs that copy into a static library defining
 # `quillmoor::pages::table`. Each library has its own folder, so builds for different frame URLs
 # sit side by side. The copy's folder is the library's QUILLMOOR_PAGES_DIR property and
 # <library>_PAGES_DIR in the caller's scope.
 set_property(GLOBAL PROPERTY QUILLMOOR_PAGES_SOURCE_DIR "${CMAKE_CURRENT_LIST_DIR}/../src")
 
 function(quillmoor_pages)
-  cmake_parse_arguments(P "" "TARGET;FRAME_URL" "" ${ARGN})
+  cmake_parse_arguments(P "" "TARGET;FRAME_URL;FAILURE_DELAY_MS" "" ${ARGN})
+  if(NOT P_FAILURE_DELAY_MS)
+    set(P_FAILURE_DELAY_MS 60000)
+  endif()
   if(NOT P_TARGET OR NOT P_FRAME_URL)
     message(FATAL_ERROR "quillmoor_pages: TARGET and FRAME_URL are required")
   endif()
@@ -24,6 +27,7 @@ function(quillmoor_pages)
 
   # Only text gets the marker filled in; substitution would mangle a binary file.
   set(QUILLMOOR_FRAME_URL "${P_FRAME_URL}")
+  set(QUILLMOOR_FAILURE_DELAY_MS "${P_FAILURE_DELAY_MS}")
   set(configured "")
   foreach(file IN LISTS files)
     cmake_path(GET file EXTENSION LAST_ONLY extension)

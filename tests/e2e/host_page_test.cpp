@@ -70,10 +70,13 @@ TEST_F(HostPageTest, LoaderThenTheRemoteApplicationFadesIn) {
 TEST_F(HostPageTest, NoLoadInSixtySecondsShowsTheFailureAndALateLoadStillEndsIt) {
   ASSERT_TRUE(start_remote());
   ASSERT_TRUE(remote->set_mode("hold"));
-  auto app = start_app();
+  // The shipped delay, once; the other tests use a build that waits 8 s.
+  AppOptions shipped_delay;
+  shipped_delay.binary = QUILLMOOR_E2E_60S_BINARY;
+  auto app = start_app(shipped_delay);
   ASSERT_TRUE(app);
   EXPECT_FALSE(error_shown(*app, 50s));
-  ASSERT_TRUE(error_shown(*app, 20s));
+  ASSERT_TRUE(error_shown(*app, 25s));
   EXPECT_EQ(app->value("return document.querySelector('.error-message').innerText;"),
             "Connection failed.\nPlease check your internet connection.");
   EXPECT_EQ(app->value("return document.querySelector('.retry-btn').textContent;"), "Try Again");
@@ -95,7 +98,7 @@ TEST_F(HostPageTest, TryAgainLoadsTheRemoteApplicationAfresh) {
   ASSERT_TRUE(remote->set_mode("hold"));
   auto app = start_app();
   ASSERT_TRUE(app);
-  ASSERT_TRUE(error_shown(*app, 75s));
+  ASSERT_TRUE(error_shown(*app, 25s));
   const int requests = page_requests();
 
   Json button = app->value(

@@ -45,6 +45,8 @@ std::unique_ptr<AppProcess> AppProcess::start(Desktop& desktop, AppOptions optio
   child.env["QUILLMOOR_TEST_OPENER_LOG"] = app->dir_.file("opener.log");
   child.env["QUILLMOOR_PROBE_ANSWERS"] = app->dir_.file("answers.log");
   child.env["QUILLMOOR_TEST_OPENER_MODE"] = app->options_.opener_mode;
+  // A GTK or GLib critical aborts the program, so the test that caused it fails.
+  child.env["G_DEBUG"] = "fatal-criticals";
   child.stderr_path = app->dir_.file("stderr");
   child.stdout_path = app->dir_.file("stdout");
   app->child_ = ChildProcess::start({app->options_.binary}, child);

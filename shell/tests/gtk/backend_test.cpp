@@ -1,0 +1,93 @@
+// The GTK backend with a real web view on a private display: a page of the local origin reaches
+// the application through the page API, and only through it.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shell/app.h"
+#include "xvfb_display.h"
+
+namespace shell::testing {
+extern const AssetTable gtk_test_pages;
+}
+
+namespace shell {
+namespace {
+
+class GtkBackendTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(display_.ready()) << "Xvfb did not start";
+    // Web data of a run of its own; no session bus to talk to.
+    const auto home =
+        std::filesystem::temp_directory_path() / ("shell-gtk-test-" + std::to_string(getpid()));
+    std::filesystem::create_directories(home);
+    home_ = home.string();
+    setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+    setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (home / "no-bus").string()).c_str(), 1);
+    setenv("G_DEBUG", "fatal-criticals", 1);
+  }
+  void TearDown() override {
+    if (!home_.empty()) std::filesystem::remove_all(home_);
+  }
+
+  static Context context() {
+    Context context;
+    context.identity = {"demoapp", "1.0.0", "org.example.ShellTest"};
+    WindowSettings main;
+    main.label = "main";
+    main.content_url = "index.html";
+    main.width = 400;
+    main.height = 300;
+    context.windows = {main};
+    context.assets = testing::gtk_test_pages;
+    context.local_scheme = "demoapp";
+    return context;
+  }
+
+  testing::XvfbDisplay display_;
+  std::string home_;
+};
+
+TEST_F(GtkBackendTest, APageCallTravelsWithTheViewsOriginAndTheRawChannelReachesNothing) {
+  std::vector<std::string> calls;
+  Json report;
+  Application* running = nullptr;
+  Builder builder;
+  builder.command_handler([&](Invocation& call) {
+    calls.push_back(call.name + " from " + call.origin + " in " + call.window.label());
+    if (call.name == "report") {
+      report = std::get<Json>(call.args);
+      call.reply.resolve(nullptr);
+      running->exit(3);
+      return true;
+    }
+    call.reply.resolve(Json{{"echo", call.name}});
+    return true;
+  });
+  // Asked for before the page exists; it must run in the page, not in the empty first document.
+  builder.setup([](Application& app) -> Expected<Ok> {
+    app.window("main")->evaluate_script("window.setupRan = true;");
+    return Ok{};
+  });
+  auto app = std::move(builder).build(context());
+  ASSERT_TRUE(app) << app.error().text;
+  running = &app.value();
+
+  EXPECT_EQ(app.value().run_loop(), 3);
+  EXPECT_EQ(calls,
+            (std::vector<std::string>{"hello from local in main", "report from local in main"}));
+  EXPECT_EQ(report["answer"], (Json{{"echo", "hello"}}));
+  EXPECT_EQ(report["raw"], "nothing");
+  EXPECT_EQ(report["setup"], true);
+}
+
+}  // namespace
+}  // namespace shell
