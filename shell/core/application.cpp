@@ -136,7 +136,15 @@ void Application::exit(int code) {
 }
 
 int Application::run_loop() {
-  int status = impl_->backend->run([impl = impl_.get()] { impl->on_ready(); });
+  Impl* impl = impl_.get();
+  int status = impl_->backend->run(LoopEvents{
+      .ready = [impl] { impl->on_ready(); },
+      // Starting the application again brings its windows to the front.
+      .reopen =
+          [impl] {
+            for (const auto& window : impl->windows) window->show();
+          },
+  });
   return impl_->requested_exit.value_or(status);
 }
 

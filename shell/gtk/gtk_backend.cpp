@@ -1,5 +1,11 @@
 #include "gtk_backend.h"
 
+#include <utility>
+
+#ifdef GDK_WINDOWING_X11
+#include <gdk/x11/gdkx.h>
+#endif
+
 #include "native_window.h"
 #include "web_platform.h"
 
@@ -11,18 +17,45 @@ std::unique_ptr<Backend> make_backend() {
 
 namespace gtk {
 
+namespace {
+
+// The shared session bus connection, or nothing. GApplication takes the same connection later.
+Ref<GDBusConnection> session_bus() {
+  GError* raw = nullptr;
+  auto bus = Ref<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
+  ErrorPtr error(raw);
+  return bus;
+}
+
+void set_window_class(const std::string& identifier) {
+#ifdef GDK_WINDOWING_X11
+  GdkDisplay* display = gdk_display_get_default();
+  if (GDK_IS_X11_DISPLAY(display)) gdk_x11_display_set_program_class(display, identifier.c_str());
+#else
+  (void)identifier;  // elsewhere the application id names the window
+#endif
+}
+
+}  // namespace
+
 Expected<Ok> GtkBackend::prepare_impl(const PlatformSetup& setup) {
   context_ = &setup.context;
   serve_local_ = setup.serve_local;
   quit_requested_ = setup.quit_requested;
-  if (!gtk_init_check()) return Error{"cannot open a display"};
   const std::string& identifier = context_->identity.identifier;
   if (!g_application_id_is_valid(identifier.c_str())) {
     return Error{"invalid application identifier \"" + identifier + "\""};
   }
-  // Not unique: a second start opens a second window instead of handing over to the first.
-  app_ =
-      Ref<GtkApplication>::adopt(gtk_application_new(identifier.c_str(), G_APPLICATION_NON_UNIQUE));
+  // The identifier is the program's name and class as the desktop sees them, so that launchers
+  // and task switchers match the window to the desktop entry of the same name.
+  g_set_prgname(identifier.c_str());
+  if (!gtk_init_check()) return Error{"cannot open a display"};
+  set_window_class(identifier);
+  // One instance per session: a second start presents the first one's window and ends. Without a
+  // session bus there is no one to hand over to, and each start runs on its own.
+  bus_ = session_bus();
+  const GApplicationFlags flags = bus_ ? G_APPLICATION_DEFAULT_FLAGS : G_APPLICATION_NON_UNIQUE;
+  app_ = Ref<GtkApplication>::adopt(gtk_application_new(identifier.c_str(), flags));
   auto session = make_network_session(*context_);
   if (!session) return session.error();
   session_ = std::move(session).value();
@@ -63,10 +96,17 @@ Expected<std::shared_ptr<WindowBackend>> GtkBackend::open_window_impl(
   return std::shared_ptr<WindowBackend>(NativeWindow::create(*this, settings, std::move(wiring)));
 }
 
-int GtkBackend::run_impl(std::function<void()> on_ready) {
-  on_ready_ = std::move(on_ready);
-  g_signal_connect(app_.get(), "activate", G_CALLBACK(+[](GApplication*, gpointer self) {
-                     static_cast<GtkBackend*>(self)->on_ready_();
+int GtkBackend::run_impl(LoopEvents events) {
+  events_ = std::move(events);
+  // The first activation is the loop's first event; a later one is a second start of the
+  // program, handed over to this one through the session bus.
+  g_signal_connect(app_.get(), "activate", G_CALLBACK(+[](GApplication*, gpointer data) {
+                     auto& self = *static_cast<GtkBackend*>(data);
+                     if (std::exchange(self.activated_, true)) {
+                       self.events_.reopen();
+                     } else {
+                       self.events_.ready();
+                     }
                    }),
                    this);
   return g_application_run(G_APPLICATION(app_.get()), 0, nullptr);

@@ -27,7 +27,7 @@ class GtkBackend final : public Backend {
   Expected<Ok> prepare_impl(const PlatformSetup& setup) override;
   Expected<std::shared_ptr<WindowBackend>> open_window_impl(const WindowSettings& settings,
                                                             WindowWiring wiring) override;
-  int run_impl(std::function<void()> on_ready) override;
+  int run_impl(LoopEvents events) override;
   void quit_impl() override;
 
   void install_default_menu();
@@ -35,7 +35,9 @@ class GtkBackend final : public Backend {
   const Context* context_ = nullptr;  // owned by the application, which outlives its backend
   std::function<std::optional<LocalResponse>(std::string_view)> serve_local_;
   std::function<void()> quit_requested_;
-  std::function<void()> on_ready_;
+  LoopEvents events_;
+  bool activated_ = false;
+  Ref<GDBusConnection> bus_;
   Ref<GtkApplication> app_;
   Ref<WebKitNetworkSession> session_;
 };

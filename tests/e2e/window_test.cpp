@@ -23,6 +23,25 @@ class WindowTest : public ::testing::Test {
   std::unique_ptr<Desktop> desktop;
 };
 
+TEST_F(WindowTest, ASecondStartPresentsTheFirstWindowAndEnds) {
+  auto first = AppProcess::start(*desktop);
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(first->wait_for_window()) << first->standard_error();
+  ASSERT_TRUE(first->page_eventually("typeof quillmoor === 'object'"));
+  EXPECT_EQ(first->value("return await quillmoor.invoke('minimize_app');"), nullptr);
+  ASSERT_TRUE(eventually([&] { return desktop->wm_state(first->window()) == WmState::iconic; }));
+
+  auto second = AppProcess::start(*desktop);
+  ASSERT_TRUE(second);
+  auto status = second->wait_exit(20s);
+  ASSERT_TRUE(status) << "the second start did not end";
+  EXPECT_TRUE(status->exited && status->code == 0) << second->standard_error();
+
+  EXPECT_TRUE(eventually([&] { return desktop->wm_state(first->window()) == WmState::normal; }));
+  EXPECT_EQ(desktop->windows_titled("Quillmoor").size(), 1u);
+  EXPECT_TRUE(first->running());
+}
+
 TEST_F(WindowTest, OneFramelessFixedDarkWindow) {
   auto app = AppProcess::start(*desktop);
   ASSERT_TRUE(app);
@@ -46,6 +65,10 @@ TEST_F(WindowTest, OneFramelessFixedDarkWindow) {
       << hints.min_width << "x" << hints.min_height << " to " << hints.max_width << "x"
       << hints.max_height;
   EXPECT_EQ(desktop->decorated(*window), std::optional<bool>(false));
+  // Desktops match the window to its launcher entry by this name.
+  using Names = std::pair<std::string, std::string>;
+  EXPECT_EQ(desktop->wm_class(*window),
+            std::optional<Names>(Names{"com.norvane.quillmoor", "com.norvane.quillmoor"}));
   // The window icon packed into the program: 32 × 32, transparent outside the disc.
   auto icon = desktop->icon(*window);
   ASSERT_EQ(icon.size(), 2u + 32 * 32);

@@ -44,6 +44,12 @@ struct WindowWiring {
   std::function<void()> on_closed;  // the window is gone, whoever closed it
 };
 
+// What the loop reports to the core.
+struct LoopEvents {
+  std::function<void()> ready;   // once, at the loop's first event
+  std::function<void()> reopen;  // the user started the application again while it runs
+};
+
 class Backend {
  public:
   virtual ~Backend() = default;
@@ -55,16 +61,15 @@ class Backend {
                                                        WindowWiring wiring) {
     return open_window_impl(settings, std::move(wiring));
   }
-  // Enters the event loop; `on_ready` runs once, at its first event. Returns the loop's exit
-  // code when it ends.
-  int run(std::function<void()> on_ready) { return run_impl(std::move(on_ready)); }
+  // Enters the event loop and returns its exit code when it ends.
+  int run(LoopEvents events) { return run_impl(std::move(events)); }
   void quit() { quit_impl(); }
 
  private:
   virtual Expected<Ok> prepare_impl(const PlatformSetup& setup) = 0;
   virtual Expected<std::shared_ptr<WindowBackend>> open_window_impl(const WindowSettings& settings,
                                                                     WindowWiring wiring) = 0;
-  virtual int run_impl(std::function<void()> on_ready) = 0;
+  virtual int run_impl(LoopEvents events) = 0;
   virtual void quit_impl() = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <regex>
 #include <string>
@@ -167,6 +168,17 @@ TEST(Application, QuitsWhenTheLastWindowHasClosed) {
   log->windows.at(1).second.on_closed();
   testing::run_posted_work();
   EXPECT_EQ(log->events, std::vector<std::string>{"quit"});
+}
+
+TEST(Application, AStartWhileRunningBringsTheWindowsToTheFrontAndOpensNothingNew) {
+  Harness run;
+  run.log->reopen_after_ready = true;
+  auto app = run.build(context_with({window("main")}));
+  ASSERT_TRUE(app);
+  app.value().run_loop();
+  ASSERT_EQ(run.log->windows.size(), 1u);
+  EXPECT_EQ(run.log->windows[0].first->calls(), std::vector<std::string>{"show"});
+  EXPECT_EQ(std::count(run.log->events.begin(), run.log->events.end(), "open main"), 1);
 }
 
 TEST(Application, ReportsAPlatformThatCannotBePrepared) {

@@ -59,10 +59,14 @@ Expected<std::shared_ptr<WindowBackend>> FakeBackend::open_window_impl(
   return std::shared_ptr<WindowBackend>(window);
 }
 
-int FakeBackend::run_impl(std::function<void()> on_ready) {
+int FakeBackend::run_impl(LoopEvents events) {
   log_->events.push_back("run");
-  on_ready();
+  events.ready();
   run_posted_work();
+  if (log_->reopen_after_ready) {
+    events.reopen();
+    run_posted_work();
+  }
   return 0;
 }
 

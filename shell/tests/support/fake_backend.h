@@ -16,6 +16,7 @@ struct FakeBackendLog {
   std::vector<std::pair<std::shared_ptr<FakeWindow>, WindowWiring>> windows;
   std::optional<std::string> prepare_error;  // set to make prepare fail
   std::optional<std::string> open_error;     // set to make every window fail to open
+  bool reopen_after_ready = false;           // as if the user started the application again
 };
 
 class FakeBackend final : public Backend {
@@ -26,7 +27,7 @@ class FakeBackend final : public Backend {
   Expected<Ok> prepare_impl(const PlatformSetup& setup) override;
   Expected<std::shared_ptr<WindowBackend>> open_window_impl(const WindowSettings& settings,
                                                             WindowWiring wiring) override;
-  int run_impl(std::function<void()> on_ready) override;
+  int run_impl(LoopEvents events) override;
   void quit_impl() override;
 
   std::shared_ptr<FakeBackendLog> log_;

@@ -198,6 +198,16 @@ std::optional<bool> Desktop::decorated(::Window window) {
   return values[2] != 0;
 }
 
+std::optional<std::pair<std::string, std::string>> Desktop::wm_class(::Window window) {
+  XClassHint hint{};
+  if (!XGetClassHint(x_, window, &hint)) return std::nullopt;
+  std::pair<std::string, std::string> names{hint.res_name ? hint.res_name : "",
+                                            hint.res_class ? hint.res_class : ""};
+  XFree(hint.res_name);
+  XFree(hint.res_class);
+  return names;
+}
+
 std::vector<unsigned long> Desktop::icon(::Window window) {
   auto values = cardinals(x_, window, "_NET_WM_ICON", XA_CARDINAL);
   if (values.size() < 2) return {};

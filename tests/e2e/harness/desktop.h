@@ -63,6 +63,8 @@ class Desktop {
   WmState wm_state(::Window window);
   SizeHints size_hints(::Window window);
   std::optional<bool> decorated(::Window window);  // from the Motif hints
+  // WM_CLASS: the instance name and the class name.
+  std::optional<std::pair<std::string, std::string>> wm_class(::Window window);
   // The first icon of _NET_WM_ICON: width, height, then ARGB pixels.
   std::vector<unsigned long> icon(::Window window);
   Rgb pixel(int x, int y);  // of the root window
