@@ -232,7 +232,15 @@ void NativeWindow::minimize_impl() {
 }
 
 void NativeWindow::show_impl() {
-  gtk_window_present(window_.get());
+  // Presenting a window that is already shown, not minimised and focused changes nothing but
+  // costs a round trip to the window system.
+  GtkWindow* w = window_.get();
+  GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(w));
+  const bool minimized =
+      surface && GDK_IS_TOPLEVEL(surface) &&
+      (gdk_toplevel_get_state(GDK_TOPLEVEL(surface)) & GDK_TOPLEVEL_STATE_MINIMIZED);
+  if (gtk_widget_get_mapped(GTK_WIDGET(w)) && gtk_window_is_active(w) && !minimized) return;
+  gtk_window_present(w);
 }
 
 void NativeWindow::start_drag_impl() {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -52,7 +53,10 @@ std::vector<std::string> keys_on_disk() {
   std::vector<std::string> keys;
   for (const auto& file : fs::recursive_directory_iterator(kFixtureDir)) {
     if (file.is_regular_file()) {
-      keys.push_back("/" + file.path().lexically_relative(kFixtureDir).generic_string());
+      // Appended rather than `"/" + ...`, which GCC 12 at -O3 flags with a false -Wrestrict.
+      std::string key(1, '/');
+      key += file.path().lexically_relative(kFixtureDir).generic_string();
+      keys.push_back(std::move(key));
     }
   }
   std::sort(keys.begin(), keys.end());
