@@ -7,6 +7,7 @@
 #endif
 
 #include "native_window.h"
+#include "renderer_choice.h"
 #include "web_platform.h"
 
 namespace shell {
@@ -51,6 +52,7 @@ Expected<Ok> GtkBackend::prepare_impl(const PlatformSetup& setup) {
   g_set_prgname(identifier.c_str());
   if (!gtk_init_check()) return Error{"cannot open a display"};
   set_window_class(identifier);
+  software_rendering_ = choose_display_renderer() == Renderer::software;
   // One instance per session: a second start presents the first one's window and ends. Without a
   // session bus there is no one to hand over to, and each start runs on its own.
   bus_ = session_bus();

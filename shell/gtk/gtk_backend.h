@@ -19,6 +19,8 @@ class GtkBackend final : public Backend {
   GtkApplication* application() const { return app_.get(); }
   WebKitNetworkSession* session() const { return session_.get(); }
   const Context& context() const { return *context_; }
+  // Drawing on the CPU: there is no GPU, or GL would run on a software rasteriser.
+  bool software_rendering() const { return software_rendering_; }
   std::optional<LocalResponse> serve_local(std::string_view path) const {
     return serve_local_(path);
   }
@@ -37,6 +39,7 @@ class GtkBackend final : public Backend {
   std::function<void()> quit_requested_;
   LoopEvents events_;
   bool activated_ = false;
+  bool software_rendering_ = false;
   Ref<GDBusConnection> bus_;
   Ref<GtkApplication> app_;
   Ref<WebKitNetworkSession> session_;

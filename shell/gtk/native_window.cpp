@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "gtk_backend.h"
+#include "renderer_choice.h"
 #include "shell/platform.h"
 #include "web_platform.h"
 
@@ -91,7 +92,7 @@ void NativeWindow::build(const WindowSettings& s) {
       },
       this));
 
-  view_ = create_web_view(backend_.session(), s, content_.get());
+  view_ = create_web_view(backend_.session(), s, content_.get(), backend_.software_rendering());
   GtkWidget* view = GTK_WIDGET(view_);
   if (s.min_width || s.min_height) {
     gtk_widget_set_size_request(view, static_cast<int>(s.min_width.value_or(-1)),
@@ -112,6 +113,10 @@ void NativeWindow::build(const WindowSettings& s) {
 
   record_presses();
   add_window_actions();
+
+  connections_.push_back(connect(
+      w, "realize", +[](GtkWidget*, gpointer) { forget_renderer_variable(); }, nullptr,
+      G_CONNECT_AFTER));
 
   if (backend_.context().default_icon) {
     connections_.push_back(connect(

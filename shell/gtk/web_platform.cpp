@@ -87,8 +87,12 @@ void register_local_scheme(GtkBackend& backend) {
 }
 
 WebKitWebView* create_web_view(WebKitNetworkSession* session, const WindowSettings& s,
-                               WebKitUserContentManager* content) {
+                               WebKitUserContentManager* content, bool software) {
   auto settings = Ref<WebKitSettings>::adopt(webkit_settings_new());
+  if (software) {
+    webkit_settings_set_hardware_acceleration_policy(settings.get(),
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
   webkit_settings_set_enable_javascript(settings.get(), !s.scripting_disabled);
   webkit_settings_set_enable_developer_extras(settings.get(), s.devtools.value_or(false));
   if (s.user_agent) webkit_settings_set_user_agent(settings.get(), s.user_agent->c_str());
