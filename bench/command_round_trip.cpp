@@ -1,28 +1,23 @@
-// Round trip of one page-to-native command call, measured twice in one process: first through the
-// shell's page API with Quillmoor's own command handler, then through a bare WebKit
-// script-message-with-reply channel in a plain web view. Both run the same page and the same
-// loop, so the ratio is what the shell adds on top of the raw channel.
+// Round trip of page-to-native command calls, through the shell's page API with Quillmoor's own
+// command handler and through a bare WebKit script-message-with-reply channel in a plain web view
+// (round_trip_bare.h), in one process. Both load the same page and run the same loops, so each
+// ratio is what the shell adds on top of the raw channel. The phases alternate between the two,
+// so that a change in the machine's load falls on both.
+//
+// Phases: show_window one call after the other; bench_echo (a command of this benchmark that
+// answers null at once, so nothing but the call path is timed) one after the other; bench_echo
+// with many calls in flight. The bare channel runs each with a message of the same shape, once
+// as a string (what the page API posts) and once as an object (a structured channel).
 //
 // Per-call figures come from the native side (see ArrivalClock): the page's performance.now()
 // is coarsened to whole milliseconds, far above one call. The page still times its whole loop,
-// and that mean is printed beside the native one as a check.
+// and that figure is printed beside the native one as a check.
 //
-// Usage: bench_command_round_trip [--calls N] [--warmup N] [--timeout SECONDS]
+// Usage: bench_command_round_trip [--calls N] [--warmup N] [--depth K] [--timeout SECONDS]
 // Needs a display; run-command-round-trip.sh provides one.
 
-#include <gtk/gtk.h>
-#include <webkit/webkit.h>
-
-#include <algorithm>
-#include <charconv>
-#include <chrono>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <exception>
-#include <functional>
 #include <memory>
-#include <numeric>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +28,10 @@
 
 #include "commands.h"
 #include "identity.h"
+#include "round_trip_bare.h"
+#include "round_trip_glib.h"
+#include "round_trip_options.h"
+#include "round_trip_stats.h"
 #include "shell/app.h"
 #include "shell/assets.h"
 #include "shell/context.h"
@@ -43,230 +42,193 @@ extern const shell::AssetTable table;
 
 namespace {
 
+using bench::ArrivalClock;
+using bench::Options;
 using Json = nlohmann::json;
 
-// ---- Owning handles ------------------------------------------------------------------------
+constexpr std::string_view kMainWindow = "main";
+constexpr std::string_view kShellScheme = "quillmoor";
+constexpr std::string_view kShowWindow = "show_window";
+// Answered null by the benchmark's own handler, in front of Quillmoor's: the whole call path
+// (page API, channel, key check, router, reply) without a window operation.
+constexpr std::string_view kEcho = "bench_echo";
 
-struct ObjectUnref {
-  void operator()(gpointer object) const { g_object_unref(object); }
+// ---- Phases ----------------------------------------------------------------------------------
+
+enum class Channel { shell, bare_string, bare_structured };
+enum class Mode { sequential, pipelined };
+
+struct Figures {
+  bench::Sequential sequential;
+  bench::Pipelined pipelined;
 };
-template <typename T>
-using Owned = std::unique_ptr<T, ObjectUnref>;
 
-struct ErrorFree {
-  void operator()(GError* error) const { g_error_free(error); }
+struct Phase {
+  Channel channel;
+  Mode mode;
+  std::string_view command;
+  Figures* into;
 };
-using OwnedError = std::unique_ptr<GError, ErrorFree>;
 
-struct CharFree {
-  void operator()(char* text) const { g_free(text); }
+struct Results {
+  Figures show_shell, show_bare;
+  Figures echo_shell, echo_bare, echo_structured;
+  Figures flight_shell, flight_bare, flight_structured;
 };
-using OwnedText = std::unique_ptr<char, CharFree>;
 
-// A top-level GtkWindow is owned by GTK's window list; destroying it is how it is let go.
-struct WindowDestroy {
-  void operator()(GtkWindow* window) const { gtk_window_destroy(window); }
-};
-using OwnedWindow = std::unique_ptr<GtkWindow, WindowDestroy>;
-
-// A signal handler that is disconnected when the handle goes away.
-class Connection {
- public:
-  Connection() = default;
-  Connection(gpointer instance, gulong id) : instance_(instance), id_(id) {}
-  Connection(Connection&& other) noexcept
-      : instance_(std::exchange(other.instance_, nullptr)), id_(std::exchange(other.id_, 0)) {}
-  Connection& operator=(Connection&& other) noexcept {
-    std::swap(instance_, other.instance_);
-    std::swap(id_, other.id_);
-    return *this;
+const char* channel_name(Channel channel) {
+  switch (channel) {
+    case Channel::shell:
+      return "shell";
+    case Channel::bare_string:
+      return "bare";
+    case Channel::bare_structured:
+      return "bare-obj";
   }
-  Connection(const Connection&) = delete;
-  Connection& operator=(const Connection&) = delete;
-  ~Connection() {
-    if (instance_ && id_ && g_signal_handler_is_connected(instance_, id_)) {
-      g_signal_handler_disconnect(instance_, id_);
-    }
-  }
-
- private:
-  gpointer instance_ = nullptr;
-  gulong id_ = 0;
-};
-
-// C callbacks must not let an exception through; one that escapes here ends the run instead.
-template <typename F>
-void guarded(F&& body) noexcept {
-  try {
-    body();
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "bench_command_round_trip: %s\n", e.what());
-    std::fflush(stderr);
-    std::_Exit(1);
-  } catch (...) {
-    std::fprintf(stderr, "bench_command_round_trip: unknown failure\n");
-    std::fflush(stderr);
-    std::_Exit(1);
-  }
+  return "?";
 }
 
-// Runs `work` once, `delay_ms` from now, on the main loop.
-void after(unsigned delay_ms, std::function<void()> work) {
-  using Work = std::function<void()>;
-  auto owned = std::make_unique<Work>(std::move(work));
-  g_timeout_add_full(
-      G_PRIORITY_DEFAULT, delay_ms,
-      [](gpointer data) -> gboolean {
-        guarded([data] { (*static_cast<Work*>(data))(); });
-        return G_SOURCE_REMOVE;
-      },
-      owned.release(), [](gpointer data) { std::unique_ptr<Work>(static_cast<Work*>(data)); });
-}
-
-// ---- Options and statistics ----------------------------------------------------------------
-
-struct Options {
-  int calls = 10'000;
-  int warmup = 500;
-  int timeout_seconds = 300;
-};
-
-std::optional<int> non_negative(std::string_view text) {
-  int value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc{} || end != text.data() + text.size() || value < 0) return std::nullopt;
-  return value;
-}
-
-std::optional<Options> parse_options(int argc, char** argv) {
-  Options options;
-  for (int i = 1; i < argc; ++i) {
-    std::string_view flag = argv[i];
-    int* target = flag == "--calls"     ? &options.calls
-                  : flag == "--warmup"  ? &options.warmup
-                  : flag == "--timeout" ? &options.timeout_seconds
-                                        : nullptr;
-    if (!target || i + 1 == argc) return std::nullopt;
-    auto value = non_negative(argv[++i]);
-    if (!value) return std::nullopt;
-    *target = *value;
+// The first lines of the page function: `call` sends one call, `check` tells a right answer.
+std::string call_setup(const Phase& phase, std::string_view page_api_name) {
+  if (phase.channel == Channel::shell) {
+    return "const api = window[" + Json(page_api_name).dump() +
+           "];\n"
+           "const call = () => api.invoke(" +
+           Json(phase.command).dump() +
+           ");\n"
+           "const check = (answer) => answer === null;\n";
   }
-  if (options.calls == 0 || options.timeout_seconds == 0) return std::nullopt;
-  return options;
+  // A message of the page API's shape, with a key as long as the shell's.
+  const Json message{
+      {"key", std::string(32, '0')}, {"name", phase.command}, {"args", Json::object()}};
+  std::string setup =
+      "const channel = window.webkit.messageHandlers[" + Json(bench::kBareChannel).dump() + "];\n";
+  if (phase.channel == Channel::bare_string) {
+    setup += "const message = " + Json(message.dump()).dump() +
+             ";\n"
+             "const check = (answer) => answer === " +
+             Json(bench::kBareReply).dump() + ";\n";
+  } else {
+    // JSON is a JavaScript object literal as well.
+    setup += "const message = " + message.dump() +
+             ";\n"
+             "const check = (answer) => answer !== null && typeof answer === \"object\" && "
+             "answer.ok === true && answer.value === null;\n";
+  }
+  return setup + "const call = () => channel.postMessage(message);\n";
 }
 
-struct Stats {
-  double median = 0;     // ms
-  double p90 = 0;        // ms
-  double mean = 0;       // ms
-  double page_mean = 0;  // ms, the page's own time for the whole loop over the count
-  std::size_t count = 0;
-};
-
-// Stamps taken on the native side as each call arrives. In a loop that sends the next call only
-// once the previous one is answered, the gap between two arrivals is one full round trip, taken
-// with a nanosecond clock (the page's performance.now() is coarsened to 1 ms).
-class ArrivalClock {
- public:
-  using Clock = std::chrono::steady_clock;
-
-  // Reserved up front, so that no stamp pays for a reallocation; arrivals past `count` are only
-  // counted.
-  void reserve(std::size_t count) { stamps_.reserve(count); }
-  void mark() {
-    if (stamps_.size() < stamps_.capacity()) {
-      stamps_.push_back(Clock::now());
-    } else {
-      ++extra_;
-    }
-  }
-  std::size_t size() const { return stamps_.size() + extra_; }
-
-  // The gaps between the last `count + 1` stamps, in ms.
-  std::vector<double> last_gaps(std::size_t count) const {
-    std::vector<double> gaps;
-    if (stamps_.size() < count + 1) return gaps;
-    if (extra_ != 0) return gaps;
-    gaps.reserve(count);
-    for (std::size_t i = stamps_.size() - count; i < stamps_.size(); ++i) {
-      gaps.push_back(
-          std::chrono::duration<double, std::milli>(stamps_[i] - stamps_[i - 1]).count());
-    }
-    return gaps;
-  }
-
- private:
-  std::vector<Clock::time_point> stamps_;
-  std::size_t extra_ = 0;
-};
-
-Stats summarize(std::vector<double> samples) {
-  Stats stats;
-  const std::size_t n = samples.size();
-  if (n == 0) return stats;
-  std::sort(samples.begin(), samples.end());
-  stats.count = n;
-  stats.median = n % 2 ? samples[n / 2] : (samples[n / 2 - 1] + samples[n / 2]) / 2;
-  // Nearest rank: the smallest sample with at least 90 % of the samples at or below it.
-  const auto rank = static_cast<std::size_t>(std::ceil(0.9 * static_cast<double>(n)));
-  stats.p90 = samples[std::max<std::size_t>(rank, 1) - 1];
-  stats.mean = std::accumulate(samples.begin(), samples.end(), 0.0) / static_cast<double>(n);
-  return stats;
+// One checked call, then the phase's loop with its warm-up and timed calls.
+std::string phase_body(const Phase& phase, const Options& options, std::string_view page_api_name) {
+  std::string loop = phase.mode == Mode::sequential
+                         ? "window.roundTrip(call, " + std::to_string(options.warmup) + ", " +
+                               std::to_string(options.calls) + ")"
+                         : "window.pipelined(call, " + std::to_string(options.warmup) + ", " +
+                               std::to_string(options.calls) + ", " +
+                               std::to_string(options.depth) + ")";
+  return call_setup(phase, page_api_name) +
+         "const first = await call();\n"
+         "if (!check(first)) throw new Error(\"the first call answered \" + "
+         "JSON.stringify(first));\n"
+         "return await " +
+         loop + ";";
 }
 
-// The page's own timing of the whole loop: {"count":N,"total":ms}. Its mean per call.
-std::optional<double> page_mean(std::string_view json, int expected_count) {
-  Json parsed = Json::parse(json, nullptr, /*allow_exceptions=*/false);
-  if (!parsed.is_object()) return std::nullopt;
-  auto count = parsed.find("count");
-  auto total = parsed.find("total");
-  if (count == parsed.end() || !count->is_number_integer() || *count != expected_count ||
-      total == parsed.end() || !total->is_number()) {
-    return std::nullopt;
+// ---- Printing --------------------------------------------------------------------------------
+
+void print_phase(const Phase& phase, const Options& options) {
+  const Figures& f = *phase.into;
+  const char* channel = channel_name(phase.channel);
+  const std::string command(phase.command);
+  if (phase.mode == Mode::sequential) {
+    std::printf(
+        "%-8s %-11s sequential  median %.3f ms  p90 %.3f ms  mean %.3f ms  (page's own mean %.3f "
+        "ms, %d calls)\n",
+        channel, command.c_str(), f.sequential.median, f.sequential.p90, f.sequential.mean,
+        f.sequential.page_mean, options.calls);
+  } else {
+    std::printf(
+        "%-8s %-11s pipelined   %.0f calls/s  (page's own %.0f calls/s, %d calls, %d in flight)\n",
+        channel, command.c_str(), f.pipelined.per_second, f.pipelined.page_per_second,
+        options.calls, options.depth);
   }
-  return total->get<double>() / expected_count;
+  std::fflush(stdout);
 }
 
-std::string describe(std::string_view variant, const Stats& stats) {
-  char line[160];
-  std::snprintf(line, sizeof line, "%s median %.3f ms p90 %.3f ms", std::string(variant).c_str(),
-                stats.median, stats.p90);
-  return line;
+double ratio(double a, double b) {
+  return b > 0 ? a / b : 0;
+}
+
+void print_sequential(const char* what, const char* a_name, const Figures& a, const char* b_name,
+                      const Figures& b) {
+  const auto& x = a.sequential;
+  const auto& y = b.sequential;
+  std::printf(
+      "%s: %s median %.3f ms p90 %.3f ms | %s median %.3f ms p90 %.3f ms | ratio %.2f (p90 "
+      "ratio %.2f)\n",
+      what, a_name, x.median, x.p90, b_name, y.median, y.p90, ratio(x.median, y.median),
+      ratio(x.p90, y.p90));
+}
+
+void print_pipelined(const char* what, const char* a_name, const Figures& a, const char* b_name,
+                     const Figures& b) {
+  const auto& x = a.pipelined;
+  const auto& y = b.pipelined;
+  std::printf("%s: %s %.0f calls/s | %s %.0f calls/s | ratio %.2f (page's own ratio %.2f)\n", what,
+              a_name, x.per_second, b_name, y.per_second, ratio(x.per_second, y.per_second),
+              ratio(x.page_per_second, y.page_per_second));
+}
+
+void print_summary(const Results& r, const Options& options) {
+  const std::string flight =
+      "pipelined bench_echo, " + std::to_string(options.depth) + " in flight";
+  print_sequential("sequential show_window", "shell", r.show_shell, "bare", r.show_bare);
+  print_sequential("sequential bench_echo", "shell", r.echo_shell, "bare", r.echo_bare);
+  print_pipelined(flight.c_str(), "shell", r.flight_shell, "bare", r.flight_bare);
+  // What carrying objects instead of JSON text changes on the raw channel itself.
+  print_sequential("structured bare channel, sequential", "object", r.echo_structured, "string",
+                   r.echo_bare);
+  print_pipelined("structured bare channel, pipelined", "object", r.flight_structured, "string",
+                  r.flight_bare);
+  std::fflush(stdout);
 }
 
 // ---- The run ---------------------------------------------------------------------------------
 
-constexpr std::string_view kMainWindow = "main";
-constexpr std::string_view kShellScheme = "quillmoor";
-constexpr const char* kBareScheme = "bench-bare";
-constexpr const char* kBareChannel = "bare";
-// What the shell answers for a command that resolves to null, so both channels carry as much.
-constexpr const char* kBareReply = R"({"ok":true,"value":null})";
-
-std::string loop_call(const Options& options, std::string_view call) {
-  return "return await window.roundTrip(" + std::string(call) + ", " +
-         std::to_string(options.warmup) + ", " + std::to_string(options.calls) + ");";
-}
-
 class Bench {
  public:
   Bench(Options options, std::string page_api_name)
-      : options_(options), page_api_name_(std::move(page_api_name)) {}
+      : options_(options), page_api_name_(std::move(page_api_name)) {
+    Results& r = results_;
+    phases_ = {
+        {Channel::shell, Mode::sequential, kShowWindow, &r.show_shell},
+        {Channel::bare_string, Mode::sequential, kShowWindow, &r.show_bare},
+        {Channel::shell, Mode::sequential, kEcho, &r.echo_shell},
+        {Channel::bare_string, Mode::sequential, kEcho, &r.echo_bare},
+        {Channel::bare_structured, Mode::sequential, kEcho, &r.echo_structured},
+        {Channel::shell, Mode::pipelined, kEcho, &r.flight_shell},
+        {Channel::bare_string, Mode::pipelined, kEcho, &r.flight_bare},
+        {Channel::bare_structured, Mode::pipelined, kEcho, &r.flight_structured},
+    };
+  }
 
-  // Called by the command handler for every show_window call, before it acts.
-  void shell_call_arrived() { shell_clock_.mark(); }
+  // Called by the command handler for every timed command, before it acts.
+  void shell_call_arrived() {
+    if (shell_clock_) shell_clock_->mark();
+  }
 
   void start(shell::Application& app) {
     app_ = &app;
-    // The check call, the warm-up and the timed calls.
-    const auto expected = static_cast<std::size_t>(1 + options_.warmup + options_.calls);
-    shell_clock_.reserve(expected);
-    bare_clock_.reserve(expected);
-    after(static_cast<unsigned>(options_.timeout_seconds) * 1000u,
-          [this] { fail("timed out after " + std::to_string(options_.timeout_seconds) + " s"); });
+    bench::after(static_cast<unsigned>(options_.timeout_seconds) * 1000u, [this] {
+      fail("timed out after " + std::to_string(options_.timeout_seconds) + " s");
+    });
     auto window = app.window(kMainWindow);
     if (!window) return fail("the shell has no window \"main\"");
     shell_window_ = *window;
+    bare_.open([this] {
+      bare_loaded_ = true;
+      begin_when_loaded();
+    });
     poll_shell_page();
   }
 
@@ -274,190 +236,75 @@ class Bench {
   // The shell holds no evaluation back until its page has loaded, and the page API exists only
   // in the page itself, so the page is asked until it answers that it is ready.
   void poll_shell_page() {
-    if (shell_started_) return;
-    const std::string api = Json(page_api_name_).dump();
+    if (shell_loaded_) return;
     const std::string body =
         "return location.protocol === " + Json(std::string(kShellScheme) + ":").dump() +
-        " && document.readyState === \"complete\" && typeof window[" + api +
-        "] === \"object\" && typeof window.roundTrip === \"function\";";
+        " && document.readyState === \"complete\" && typeof window[" + Json(page_api_name_).dump() +
+        "] === \"object\" && typeof window.pipelined === \"function\";";
     shell_window_.evaluate_for_result(body, [this](bool ok, const std::string& json) {
-      guarded([&] {
-        if (ok && json == "true" && !shell_started_) {
-          shell_started_ = true;
-          run_shell();
+      bench::guarded([&] {
+        if (ok && json == "true" && !shell_loaded_) {
+          shell_loaded_ = true;
+          begin_when_loaded();
         }
       });
     });
-    after(25, [this] { poll_shell_page(); });
+    bench::after(25, [this] { poll_shell_page(); });
   }
 
-  void run_shell() {
-    const std::string api = "window[" + Json(page_api_name_).dump() + "]";
-    const std::string body = "const api = " + api +
-                             ";\n"
-                             "const first = await api.invoke(\"show_window\");\n"
-                             "if (first !== null) throw new Error(\"show_window answered \" + "
-                             "JSON.stringify(first));\n" +
-                             loop_call(options_, "() => api.invoke(\"show_window\")");
-    shell_window_.evaluate_for_result(body, [this](bool ok, const std::string& json) {
-      guarded([&] { finish_shell(ok, json); });
-    });
+  void begin_when_loaded() {
+    if (shell_loaded_ && bare_loaded_) run_phase(0);
   }
 
-  void finish_shell(bool ok, const std::string& json) {
-    if (!ok) return fail("the shell loop failed: " + json);
-    auto stats = collect("shell", shell_clock_, json);
-    if (!stats) return;
-    shell_ = *stats;
-    start_bare();
-  }
-
-  // The timed calls' figures, printed as one line; nothing (and the run failed) when the page's
-  // answer or the number of calls that arrived is not what the loop should have produced.
-  std::optional<Stats> collect(std::string_view variant, const ArrivalClock& clock,
-                               std::string_view json) {
-    auto mean = page_mean(json, options_.calls);
-    if (!mean) {
-      fail(std::string(variant) + ": the page answered " + std::string(json));
-      return std::nullopt;
+  void run_phase(std::size_t index) {
+    if (index == phases_.size()) {
+      print_summary(results_, options_);
+      return end(0);
     }
-    const auto expected = static_cast<std::size_t>(1 + options_.warmup + options_.calls);
-    if (clock.size() != expected) {
-      fail(std::string(variant) + ": " + std::to_string(clock.size()) + " calls arrived, not " +
-           std::to_string(expected));
-      return std::nullopt;
+    const Phase& phase = phases_[index];
+    // The check call, the warm-up and the timed calls.
+    clock_ = std::make_unique<ArrivalClock>(expected_arrivals());
+    const bool shell = phase.channel == Channel::shell;
+    shell_clock_ = shell ? clock_.get() : nullptr;
+    bare_.stamp_on(shell ? nullptr : clock_.get());
+    auto done = [this, index](bool ok, std::string json) {
+      bench::guarded([&] { finish_phase(index, ok, json); });
+    };
+    const std::string body = phase_body(phase, options_, page_api_name_);
+    if (shell) {
+      shell_window_.evaluate_for_result(body, std::move(done));
+    } else {
+      bare_.evaluate(body, std::move(done));
     }
-    Stats stats = summarize(clock.last_gaps(static_cast<std::size_t>(options_.calls)));
-    stats.page_mean = *mean;
-    std::printf(
-        "%-5s median %.3f ms  p90 %.3f ms  mean %.3f ms  (page's own mean %.3f ms, %zu "
-        "calls)\n",
-        std::string(variant).c_str(), stats.median, stats.p90, stats.mean, stats.page_mean,
-        stats.count);
-    std::fflush(stdout);
-    return stats;
   }
 
-  static void serve_bare(WebKitURISchemeRequest* request, gpointer) {
-    guarded([request] {
-      const char* path = webkit_uri_scheme_request_get_path(request);
-      auto response = shell::resolve_local_request(bench::pages::table, path ? path : "");
-      if (!response) {
-        OwnedError error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no such page"));
-        webkit_uri_scheme_request_finish_error(request, error.get());
-        return;
-      }
-      auto body = std::make_unique<shell::Bytes>(std::move(response->body));
-      const auto size = static_cast<gint64>(body->size());
-      std::unique_ptr<GBytes, decltype(&g_bytes_unref)> bytes(
-          g_bytes_new_with_free_func(
-              body->data(), body->size(),
-              [](gpointer p) { std::unique_ptr<shell::Bytes>(static_cast<shell::Bytes*>(p)); },
-              body.get()),
-          g_bytes_unref);
-      body.release();  // now the GBytes' to free
-      Owned<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
-      const std::string type(response->content_type);
-      webkit_uri_scheme_request_finish(request, stream.get(), size, type.c_str());
-    });
+  void finish_phase(std::size_t index, bool ok, const std::string& json) {
+    const Phase& phase = phases_[index];
+    const std::string what =
+        std::string(channel_name(phase.channel)) + " " + std::string(phase.command);
+    if (!ok) return fail(what + ": the loop failed: " + json);
+    auto total = bench::page_total(json, options_.calls);
+    if (!total) return fail(what + ": the page answered " + json);
+    if (clock_->size() != expected_arrivals()) {
+      return fail(what + ": " + std::to_string(clock_->size()) + " calls arrived, not " +
+                  std::to_string(expected_arrivals()));
+    }
+    const auto calls = static_cast<std::size_t>(options_.calls);
+    if (phase.mode == Mode::sequential) {
+      phase.into->sequential = bench::summarize(clock_->last_gaps(calls));
+      phase.into->sequential.page_mean = *total / options_.calls;
+    } else {
+      auto span = clock_->last_span(calls);
+      if (!span || *span <= 0 || *total <= 0) return fail(what + ": no time passed");
+      phase.into->pipelined = {static_cast<double>(calls - 1) / *span * 1000,
+                               options_.calls / *total * 1000};
+    }
+    print_phase(phase, options_);
+    run_phase(index + 1);
   }
 
-  // The same page in a plain web view of its own web context, with a handler that answers at once.
-  void start_bare() {
-    bare_context_.reset(webkit_web_context_new());
-    webkit_web_context_register_uri_scheme(bare_context_.get(), kBareScheme, serve_bare, nullptr,
-                                           nullptr);
-    WebKitSecurityManager* security = webkit_web_context_get_security_manager(bare_context_.get());
-    webkit_security_manager_register_uri_scheme_as_secure(security, kBareScheme);
-    webkit_security_manager_register_uri_scheme_as_local(security, kBareScheme);
-    bare_session_.reset(webkit_network_session_new_ephemeral());
-
-    bare_content_.reset(webkit_user_content_manager_new());
-    webkit_user_content_manager_register_script_message_handler_with_reply(bare_content_.get(),
-                                                                           kBareChannel, nullptr);
-    bare_message_ =
-        Connection(bare_content_.get(),
-                   g_signal_connect(
-                       bare_content_.get(), "script-message-with-reply-received::bare",
-                       G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* value,
-                                      WebKitScriptMessageReply* reply, gpointer self) -> gboolean {
-                         static_cast<Bench*>(self)->bare_clock_.mark();
-                         Owned<JSCValue> answer(
-                             jsc_value_new_string(jsc_value_get_context(value), kBareReply));
-                         webkit_script_message_reply_return_value(reply, answer.get());
-                         return TRUE;
-                       }),
-                       this));
-
-    auto* view = WEBKIT_WEB_VIEW(
-        g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", bare_context_.get(), "network-session",
-                     bare_session_.get(), "user-content-manager", bare_content_.get(), nullptr));
-    bare_view_ = view;
-    bare_window_.reset(GTK_WINDOW(gtk_window_new()));
-    gtk_window_set_title(bare_window_.get(), "Bare round trip");
-    gtk_window_set_default_size(bare_window_.get(), 1000, 600);
-    gtk_window_set_child(bare_window_.get(), GTK_WIDGET(view));
-    bare_load_ = Connection(
-        view,
-        g_signal_connect(view, "load-changed",
-                         G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
-                           if (event != WEBKIT_LOAD_FINISHED) return;
-                           guarded([self] { static_cast<Bench*>(self)->run_bare(); });
-                         }),
-                         this));
-    gtk_window_present(bare_window_.get());
-    const std::string url = std::string(kBareScheme) + "://localhost/index.html";
-    webkit_web_view_load_uri(view, url.c_str());
-  }
-
-  void run_bare() {
-    if (bare_started_) return;
-    bare_started_ = true;
-    // A message of the page API's shape, with a key as long as the shell's.
-    const std::string message =
-        Json({{"key", std::string(32, '0')}, {"name", "show_window"}, {"args", Json::object()}})
-            .dump();
-    const std::string body =
-        "const channel = window.webkit.messageHandlers[" + Json(kBareChannel).dump() +
-        "];\n"
-        "const message = " +
-        Json(message).dump() +
-        ";\n"
-        "const first = await channel.postMessage(message);\n"
-        "if (first !== " +
-        Json(kBareReply).dump() + ") throw new Error(\"the handler answered \" + first);\n" +
-        loop_call(options_, "() => channel.postMessage(message)");
-    using Self = Bench;
-    webkit_web_view_call_async_javascript_function(
-        bare_view_, body.data(), static_cast<gssize>(body.size()), nullptr, nullptr, nullptr,
-        nullptr,
-        +[](GObject* view, GAsyncResult* result, gpointer data) {
-          guarded([&] {
-            auto& self = *static_cast<Self*>(data);
-            GError* raw = nullptr;
-            Owned<JSCValue> value(webkit_web_view_call_async_javascript_function_finish(
-                WEBKIT_WEB_VIEW(view), result, &raw));
-            OwnedError error(raw);
-            if (!value) {
-              return self.fail(std::string("the bare loop failed: ") +
-                               (error ? error->message : "no result"));
-            }
-            OwnedText json(jsc_value_to_json(value.get(), 0));
-            self.finish_bare(json ? json.get() : "null");
-          });
-        },
-        this);
-  }
-
-  void finish_bare(std::string_view json) {
-    auto stats = collect("bare", bare_clock_, json);
-    if (!stats) return;
-    const Stats bare = *stats;
-    const double ratio = bare.median > 0 ? shell_.median / bare.median : 0;
-    const double ratio_p90 = bare.p90 > 0 ? shell_.p90 / bare.p90 : 0;
-    std::printf("%s | %s | ratio %.2f (p90 ratio %.2f)\n", describe("shell", shell_).c_str(),
-                describe("bare", bare).c_str(), ratio, ratio_p90);
-    end(0);
+  std::size_t expected_arrivals() const {
+    return static_cast<std::size_t>(1 + options_.warmup + options_.calls);
   }
 
   void fail(const std::string& text) {
@@ -477,21 +324,15 @@ class Bench {
 
   Options options_;
   std::string page_api_name_;
+  std::vector<Phase> phases_;
+  Results results_;
   shell::Application* app_ = nullptr;
   shell::Window shell_window_;
-  bool shell_started_ = false;
-  ArrivalClock shell_clock_;
-  Stats shell_;
-
-  Owned<WebKitWebContext> bare_context_;
-  Owned<WebKitNetworkSession> bare_session_;
-  Owned<WebKitUserContentManager> bare_content_;
-  Connection bare_message_;
-  OwnedWindow bare_window_;
-  WebKitWebView* bare_view_ = nullptr;  // owned by bare_window_
-  Connection bare_load_;
-  bool bare_started_ = false;
-  ArrivalClock bare_clock_;
+  bool shell_loaded_ = false;
+  bool bare_loaded_ = false;
+  bench::BareChannel bare_;
+  std::unique_ptr<ArrivalClock> clock_;  // the running phase's
+  ArrivalClock* shell_clock_ = nullptr;  // clock_ while a shell phase runs
 };
 
 shell::Context make_context(const quillmoor::Identity& identity) {
@@ -517,13 +358,27 @@ shell::Context make_context(const quillmoor::Identity& identity) {
   return context;
 }
 
+// Quillmoor's own handler, with the benchmark's stamp and its echo command in front. No scheme
+// may reach the opener: none of these calls opens anything.
+shell::CommandHandler make_handler(Bench& bench) {
+  return [&bench,
+          real = quillmoor::make_command_handler({std::string(), {}})](shell::Invocation& call) {
+    if (call.name == kEcho) {
+      bench.shell_call_arrived();
+      call.reply.resolve(nullptr);
+      return true;
+    }
+    if (call.name == kShowWindow) bench.shell_call_arrived();
+    return real(call);
+  };
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  auto options = parse_options(argc, argv);
+  auto options = bench::parse_options(argc, argv);
   if (!options) {
-    std::fprintf(stderr,
-                 "usage: bench_command_round_trip [--calls N] [--warmup N] [--timeout SECONDS]\n");
+    std::fputs(bench::kUsage, stderr);
     return 2;
   }
   auto identity = quillmoor::make_identity();
@@ -534,13 +389,7 @@ int main(int argc, char** argv) {
 
   Bench bench(*options, identity.value().product_name);
   shell::Builder builder;
-  // Quillmoor's own handler, with a stamp ahead of it. No scheme may reach the opener: none of
-  // these calls opens anything.
-  builder.command_handler([&bench, real = quillmoor::make_command_handler({std::string(), {}})](
-                              shell::Invocation& call) {
-    if (call.name == "show_window") bench.shell_call_arrived();
-    return real(call);
-  });
+  builder.command_handler(make_handler(bench));
   builder.plugin(shell::Plugin{
       .name = "round-trip",
       .page_scripts = {},
