@@ -146,8 +146,18 @@ run_once() {
   local env_args=()
   [[ -n $environment ]] && IFS=, read -r -a env_args <<<"$environment"
 
-  start_display "$folders/display"
-  start_window_manager "$folders/display"
+  # On a busy machine the display now and then fails to come up; that is no reason to lose the
+  # whole benchmark.
+  local tries=0
+  until start_display "$folders/display" && start_window_manager "$folders/display"; do
+    stop_display
+    if ((++tries == 3)); then
+      failures=$((failures + 1))
+      echo "$name $state: failed: no display" >&2
+      [[ $state == fresh ]] && rm -rf "$folders"
+      return 0
+    fi
+  done
   env XDG_DATA_HOME="$folders/data" XDG_CACHE_HOME="$folders/cache" \
     XDG_CONFIG_HOME="$folders/config" XDG_RUNTIME_DIR="$folders/runtime" "${env_args[@]}" \
     python3 "$here/measure_run.py" --events "$work/events" \
