@@ -14,7 +14,7 @@
 #   --variant  NAME:[VAR=VALUE[,VAR=VALUE...]][:PROGRAM]: one more Quillmoor, measured with the
 #              others, e.g. cairo:GSK_RENDERER=cairo, or a build of an edited host page
 #              (hidden::other-build/quillmoor). PROGRAM defaults to DIR/quillmoor.
-#   --results  also keep the per-run lines (program cache load pss uss cpu procs) in FILE
+#   --results  also keep the per-run lines (program cache load pss uss cpu procs others) in FILE
 #   --processes  keep each program's process list (command lines) of its last run in DIR
 set -euo pipefail
 
@@ -197,5 +197,6 @@ if [[ -n $processes_dir ]]; then
 fi
 echo "load: ms from the start to the remote application's load event at the server;" \
   "PSS, USS: MiB of the process tree 3 s later; CPU: % of one core in the 10 s after the load." \
-  "Median (min-max) of $runs runs; $failures failed."
+  "Median (min-max) of $runs runs; $failures failed." \
+  "procs: processes in the tree; others: processes outside it that mapped WebKitGTK (min-max)."
 python3 "$here/compare_table.py" "$results"

@@ -1,5 +1,5 @@
 """Prints the table of compare.sh from its per-run lines:
-  <program> <fresh|warm> <load ms> <PSS KiB> <USS KiB> <CPU %> <processes>
+  <program> <fresh|warm> <load ms> <PSS KiB> <USS KiB> <CPU %> <processes> <other WebKit users>
 
 Per program and cache state: medians with min-max; then the ratios of the medians of every
 program but the baselines to the bare program and to Chromium (when it ran).
@@ -17,7 +17,7 @@ def read(path):
     with open(path) as f:
         for line in f:
             words = line.split()
-            if len(words) != 7:
+            if len(words) != 8:
                 continue
             program, state, *values = words
             runs.setdefault((program, state), []).append([float(v) for v in values])
@@ -41,7 +41,7 @@ def main():
     programs = list(dict.fromkeys(program for program, _ in runs))
     states = [s for s in ("fresh", "warm") if any(state == s for _, state in runs)]
     medians = {}
-    header = ["cache", "program", "runs"] + [name for name, _, _ in METRICS] + ["procs"]
+    header = ["cache", "program", "runs"] + [name for name, _, _ in METRICS] + ["procs", "others"]
     table = [header]
     for state in states:
         for program in programs:
@@ -54,6 +54,7 @@ def main():
                 medians[(program, state, name)] = median
                 line.append(text)
             line.append(f"{statistics.median(row[4] for row in rows):g}")
+            line.append(f"{min(row[5] for row in rows):g}-{max(row[5] for row in rows):g}")
             table.append(line)
     print_table(table)
 

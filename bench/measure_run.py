@@ -9,7 +9,8 @@ own, then takes:
   uss    USS, KiB, of the same processes at the same time
   cpu    CPU time (user + system) of the tree in the --idle s (10) after the load, % of one core
   procs  how many processes the tree had when its memory was read
-and prints them on one line: "<load> <pss> <uss> <cpu> <procs>". With --processes, the command
+  others how many processes outside the tree mapped WebKitGTK's library at that time
+and prints them on one line: "<load> <pss> <uss> <cpu> <procs> <others>". With --processes, the command
 lines of those processes go to FILE. Then it ends CMD's group and every process of its tree,
 also when it fails or is sent SIGTERM or SIGINT. Exit status 1 on a failure, with the reason
 on standard error.
@@ -25,6 +26,8 @@ import time
 import process_tree
 
 POLL_S = 0.01
+# Other programs of the machine that share its pages lower the tree's PSS and USS.
+WEBKIT_LIBRARY = "libwebkitgtk-6.0.so"
 
 
 class Interrupted(Exception):
@@ -116,6 +119,7 @@ def measure(args):
         sleep_until(loaded + int(args.settle * 1e9))
         pids = process_tree.tree(child.pid)
         pss, uss = process_tree.memory_kib(pids)
+        others = process_tree.others_mapping(WEBKIT_LIBRARY, set(pids))
         if args.processes:
             with open(args.processes, "w") as f:
                 for pid in pids:
@@ -126,7 +130,7 @@ def measure(args):
         if child.poll() is not None:
             raise RuntimeError(f"the program ended (status {child.returncode}) while measured")
         cpu = (cpu_to - cpu_from) / process_tree.CLOCK_TICKS / ((cpu_to_ns - cpu_from_ns) / 1e9)
-        return f"{(loaded - start) / 1e6:.0f} {pss} {uss} {100 * cpu:.1f} {len(pids)}"
+        return f"{(loaded - start) / 1e6:.0f} {pss} {uss} {100 * cpu:.1f} {len(pids)} {others}"
     finally:
         stop(child)
 

@@ -77,6 +77,23 @@ def memory_kib(pids):
     return pss, uss
 
 
+def others_mapping(fragment, exclude):
+    """How many processes outside exclude map a file whose path holds fragment. Pages of a file
+    that other processes map too count less in PSS and not at all in USS, so these numbers
+    fall while other programs use the same libraries."""
+    count = 0
+    for name in os.listdir("/proc"):
+        if not name.isdigit() or int(name) in exclude:
+            continue
+        try:
+            with open(f"/proc/{name}/maps") as f:
+                if fragment in f.read():
+                    count += 1
+        except OSError:
+            pass
+    return count
+
+
 def command_line(pid):
     try:
         with open(f"/proc/{pid}/cmdline", "rb") as f:
