@@ -1,13 +1,24 @@
-// The start-up baseline: the least a GTK 4 program needs to show a web view in a window shaped
-// like Quillmoor's (same size, no decorations, not resizable). It runs until it is closed or sent
-// SIGTERM or SIGINT.
+// The baseline for the benchmarks: the least a GTK 4 program needs to show a web view in a window
+// shaped like Quillmoor's (same size, no decorations, not resizable). It runs until it is closed
+// or sent SIGTERM or SIGINT.
+//
+//   bench_bare_window                              a one-line page (the start-up baseline)
+//   bench_bare_window --frame URL [--trust PEM]    a page that holds URL in one full-window frame
+//
+// With --frame it frames the remote application the way Quillmoor's host page does, and with
+// nothing else: a persistent network session under the XDG data and cache folders with cookies
+// in SQLite, and PEM (if given) trusted for URL's host only, as test and demo builds of
+// Quillmoor do.
 
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
 #include <csignal>
+#include <cstdio>
 #include <memory>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -19,7 +30,29 @@ struct WindowDestroy {
   void operator()(GtkWindow* window) const { gtk_window_destroy(window); }
 };
 
-constexpr const char* kPage =
+template <typename T>
+struct ObjectUnref {
+  void operator()(T* object) const { g_object_unref(object); }
+};
+template <typename T>
+using ObjectPtr = std::unique_ptr<T, ObjectUnref<T>>;
+
+struct ErrorFree {
+  void operator()(GError* error) const { g_error_free(error); }
+};
+
+struct UriUnref {
+  void operator()(GUri* uri) const { g_uri_unref(uri); }
+};
+
+struct CharsFree {
+  void operator()(char* text) const { g_free(text); }
+};
+using CharsPtr = std::unique_ptr<char, CharsFree>;
+
+constexpr const char* kDataFolder = "quillmoor-bench-bare";
+
+constexpr const char* kPlainPage =
     "<!doctype html><meta charset=\"utf-8\"><title>Baseline</title><p>baseline";
 
 gboolean quit(gpointer loop) {
@@ -27,13 +60,88 @@ gboolean quit(gpointer loop) {
   return G_SOURCE_REMOVE;
 }
 
+struct Options {
+  std::string frame_url;
+  std::string trusted_pem_path;
+};
+
+bool parse(int argc, char** argv, Options& options) {
+  for (int i = 1; i < argc; i += 2) {
+    const std::string_view name = argv[i];
+    if (i + 1 >= argc) return false;
+    if (name == "--frame") {
+      options.frame_url = argv[i + 1];
+    } else if (name == "--trust") {
+      options.trusted_pem_path = argv[i + 1];
+    } else {
+      return false;
+    }
+  }
+  return options.trusted_pem_path.empty() || !options.frame_url.empty();
+}
+
+// The host page's layout, without its loader, drag strip and scripts: they are Quillmoor's own
+// work, which is what the comparison is meant to show.
+std::string frame_page(const std::string& url) {
+  CharsPtr escaped(g_markup_escape_text(url.c_str(), -1));
+  return std::string(
+             "<!doctype html><meta charset=\"utf-8\"><title>Baseline</title><style>"
+             "html,body{margin:0;width:100%;height:100%;overflow:hidden}"
+             "iframe{display:block;width:100%;height:100%;border:none}</style><iframe src=\"") +
+         escaped.get() + "\"></iframe>";
+}
+
+// Returns the error text, or an empty string when the session trusts the certificate.
+std::string trust(WebKitNetworkSession* session, const Options& options) {
+  GError* raw = nullptr;
+  std::unique_ptr<GUri, UriUnref> uri(
+      g_uri_parse(options.frame_url.c_str(), G_URI_FLAGS_NONE, &raw));
+  std::unique_ptr<GError, ErrorFree> uri_error(raw);
+  if (!uri || !g_uri_get_host(uri.get())) return "not a URL with a host: " + options.frame_url;
+  GError* raw_pem = nullptr;
+  ObjectPtr<GTlsCertificate> certificate(
+      g_tls_certificate_new_from_file(options.trusted_pem_path.c_str(), &raw_pem));
+  std::unique_ptr<GError, ErrorFree> error(raw_pem);
+  if (!certificate) return options.trusted_pem_path + ": " + error->message;
+  webkit_network_session_allow_tls_certificate_for_host(session, certificate.get(),
+                                                        g_uri_get_host(uri.get()));
+  return {};
+}
+
+ObjectPtr<WebKitNetworkSession> persistent_session() {
+  CharsPtr data(g_build_filename(g_get_user_data_dir(), kDataFolder, nullptr));
+  CharsPtr cache(g_build_filename(g_get_user_cache_dir(), kDataFolder, nullptr));
+  ObjectPtr<WebKitNetworkSession> session(webkit_network_session_new(data.get(), cache.get()));
+  CharsPtr cookies(g_build_filename(data.get(), "cookies.sqlite", nullptr));
+  webkit_cookie_manager_set_persistent_storage(
+      webkit_network_session_get_cookie_manager(session.get()), cookies.get(),
+      WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  return session;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  Options options;
+  if (!parse(argc, argv, options)) {
+    std::fputs("usage: bench_bare_window [--frame URL [--trust PEM]]\n", stderr);
+    return 2;
+  }
   if (!gtk_init_check()) return 1;
   std::unique_ptr<GMainLoop, LoopUnref> loop(g_main_loop_new(nullptr, FALSE));
   g_unix_signal_add(SIGTERM, quit, loop.get());
   g_unix_signal_add(SIGINT, quit, loop.get());
+
+  ObjectPtr<WebKitNetworkSession> session;
+  if (!options.frame_url.empty()) {
+    session = persistent_session();
+    if (!options.trusted_pem_path.empty()) {
+      if (auto error = trust(session.get(), options); !error.empty()) {
+        std::fprintf(stderr, "bench_bare_window: %s\n", error.c_str());
+        return 1;
+      }
+    }
+  }
 
   std::unique_ptr<GtkWindow, WindowDestroy> window(GTK_WINDOW(gtk_window_new()));
   gtk_window_set_title(window.get(), "Baseline");
@@ -48,10 +156,17 @@ int main() {
                    }),
                    loop.get());
 
-  auto* view = WEBKIT_WEB_VIEW(webkit_web_view_new());  // owned by the window once set as child
+  // Owned by the window once set as its child.
+  auto* view = session ? WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session",
+                                                      session.get(), nullptr))
+                       : WEBKIT_WEB_VIEW(webkit_web_view_new());
   gtk_window_set_child(window.get(), GTK_WIDGET(view));
   gtk_window_present(window.get());
-  webkit_web_view_load_html(view, kPage, nullptr);
+  if (session) {
+    webkit_web_view_load_html(view, frame_page(options.frame_url).c_str(), nullptr);
+  } else {
+    webkit_web_view_load_html(view, kPlainPage, nullptr);
+  }
 
   g_main_loop_run(loop.get());
   return 0;
