@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "gtk_backend.h"
+#include "navigation_policy.h"
 #include "shell/platform.h"
 #include "web_platform.h"
 
@@ -110,6 +111,8 @@ void NativeWindow::build(const WindowSettings& s) {
       },
       this));
 
+  for (auto& c : guard_navigations(view_, wiring_.on_navigation))
+    connections_.push_back(std::move(c));
   record_presses();
   add_window_actions();
 
