@@ -113,6 +113,7 @@ void NativeWindow::build(const WindowSettings& s) {
 
   for (auto& c : guard_navigations(view_, wiring_.on_navigation))
     connections_.push_back(std::move(c));
+  popups_ = std::make_unique<Popups>(w, view_, wiring_.on_navigation);
   record_presses();
   add_window_actions();
 
@@ -130,6 +131,7 @@ void NativeWindow::build(const WindowSettings& s) {
       w, "destroy",
       +[](GtkWidget*, gpointer self) {
         auto* window = static_cast<NativeWindow*>(self);
+        window->popups_.reset();
         if (window->wiring_.on_closed) window->wiring_.on_closed();
       },
       this));

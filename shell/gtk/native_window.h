@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gobject_ref.h"
+#include "popup_window.h"
 #include "shell/backend.h"
 #include "shell/window.h"
 #include "shell/window_settings.h"
@@ -57,6 +58,7 @@ class NativeWindow final : public WindowBackend, public std::enable_shared_from_
   Ref<WebKitUserContentManager> content_;
   Press last_press_;
   std::vector<SignalConnection> connections_;
+  std::unique_ptr<Popups> popups_;  // closed with the window
 };
 
 }  // namespace shell::gtk

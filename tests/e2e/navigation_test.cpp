@@ -121,5 +121,64 @@ TEST_F(NavigationTest, AForeignTopLocationNeverBecomesTheWindowsPage) {
   EXPECT_TRUE(eventually([&] { return desktop->wm_state(app->window()) == WmState::iconic; }));
 }
 
+TEST_F(NavigationTest, ASignInPopupOpensOverTheWindowAnswersItsOpenerAndCloses) {
+  auto app = start_on_links();
+  ASSERT_TRUE(app);
+  remote->drop_pending();
+  click_element(*app, "signin");
+
+  ASSERT_TRUE(eventually([&] { return desktop->windows_titled("Sign in").size() == 1; }, 15s))
+      << app->standard_error();
+  const ::Window popup = desktop->windows_titled("Sign in")[0];
+  // A window of its own, with the page API and the bridge of neither window nor frame.
+  auto reach = remote->wait_line("log signin ", 15s);
+  ASSERT_TRUE(reach);
+  EXPECT_EQ(*reach, "log signin api=undefined bridge=undefined opener=yes");
+  // Its message reaches the remote application that opened it.
+  EXPECT_TRUE(remote->wait_line(R"(log message {"type":"signed-in"})", 15s));
+
+  // At the size asked for, decorated, over the middle of the main window.
+  Rect main = desktop->frame_geometry(app->window());
+  Rect at;
+  EXPECT_TRUE(eventually(
+      [&] {
+        at = desktop->frame_geometry(popup);
+        return at.width >= 500 && at.height >= 600;
+      },
+      5s))
+      << at.width << "x" << at.height;
+  EXPECT_LE(at.width, 540);
+  EXPECT_NE(desktop->decorated(popup), std::optional<bool>(false));
+  EXPECT_NEAR(at.x + at.width / 2, main.x + main.width / 2, 40);
+  EXPECT_NEAR(at.y + at.height / 2, main.y + main.height / 2, 60);
+
+  // window.close() from the popup's page closes its window; the main window stays as it was.
+  in_frame("window.signinPopup.postMessage('close', '*'); return true;");
+  EXPECT_TRUE(eventually([&] { return desktop->windows_titled("Sign in").empty(); }, 10s));
+  EXPECT_EQ(in_frame("return window.signinPopup.closed;")["value"], true);
+  EXPECT_TRUE(app->running());
+  expect_host_page_kept(*app);
+  EXPECT_TRUE(app->opener_calls().empty());
+  EXPECT_EQ(app->command_counts(), Json::object());
+}
+
+TEST_F(NavigationTest, AWindowOpenWithoutASizeGoesToTheBrowserAndOpensNoWindow) {
+  auto app = start_on_links();
+  ASSERT_TRUE(app);
+  const size_t windows = desktop->managed_windows().size();
+
+  // Without a click: nothing at all.
+  in_frame("window.open('https://example.org/no-click'); return true;");
+  std::this_thread::sleep_for(1s);
+  EXPECT_TRUE(app->opener_calls().empty());
+
+  click_element(*app, "open-plain");
+  EXPECT_TRUE(eventually([&] { return !app->opener_calls().empty(); }, 10s));
+  std::this_thread::sleep_for(1s);
+  EXPECT_EQ(opened(*app), std::vector<std::string>{"https://example.org/plain-window"});
+  EXPECT_EQ(desktop->managed_windows().size(), windows);
+  expect_host_page_kept(*app);
+}
+
 }  // namespace
 }  // namespace quillmoor::test
