@@ -7,6 +7,7 @@
 #include "page_call.h"
 #include "shell/fatal.h"
 #include "shell/platform.h"
+#include "web_process_deaths.h"
 
 namespace shell {
 
@@ -31,6 +32,7 @@ void Application::Impl::on_ready() {
     wiring.on_navigation = [this](const NavigationRequest& request) {
       return on_navigation(request);
     };
+    wiring.on_web_process_gone = web_process_recovery(wiring.content_url, context.gave_up_query);
     auto window = backend->open_window(settings, std::move(wiring));
     if (!window) fatal("Failed to setup app: " + window.error().text);
     *slot = window.value();

@@ -114,6 +114,7 @@ void NativeWindow::build(const WindowSettings& s) {
   for (auto& c : guard_navigations(view_, wiring_.on_navigation))
     connections_.push_back(std::move(c));
   popups_ = std::make_unique<Popups>(w, view_, wiring_.on_navigation);
+  web_process_ = std::make_unique<WebProcessWatch>(view_, wiring_.on_web_process_gone);
   record_presses();
   add_window_actions();
 
@@ -132,6 +133,7 @@ void NativeWindow::build(const WindowSettings& s) {
       +[](GtkWidget*, gpointer self) {
         auto* window = static_cast<NativeWindow*>(self);
         window->popups_.reset();
+        window->web_process_.reset();
         if (window->wiring_.on_closed) window->wiring_.on_closed();
       },
       this));

@@ -13,6 +13,7 @@
 #include "shell/backend.h"
 #include "shell/window.h"
 #include "shell/window_settings.h"
+#include "web_process_watch.h"
 
 namespace shell::gtk {
 
@@ -59,6 +60,7 @@ class NativeWindow final : public WindowBackend, public std::enable_shared_from_
   Press last_press_;
   std::vector<SignalConnection> connections_;
   std::unique_ptr<Popups> popups_;  // closed with the window
+  std::unique_ptr<WebProcessWatch> web_process_;
 };
 
 }  // namespace shell::gtk

@@ -46,6 +46,8 @@ struct WindowWiring {
   // Asked before the view goes anywhere (its own page, a frame, a new window); the backend carries
   // out the verdict. A view that has no answer to ask goes nowhere new.
   std::function<NavigationVerdict(const NavigationRequest&)> on_navigation;
+  // The view's web process died or was ended for not answering: the URL to load in its place.
+  std::function<std::string()> on_web_process_gone;
 };
 
 // What the loop reports to the core.

@@ -43,6 +43,9 @@ struct Context {
   std::vector<std::string> page_origins;
   // The schemes whose URLs links and new windows may hand to the user's browser.
   std::vector<std::string> browser_schemes{"http", "https"};
+  // When a window's web process dies three times within a minute, the window loads its content
+  // with this query instead of reloading it as it does before: the page shows its failure screen.
+  std::string gave_up_query = "gave-up";
 };
 
 }  // namespace shell
