@@ -99,6 +99,7 @@ PopupWindow::PopupWindow(Popups& owner, WebKitWebView* opener, GtkWindow* parent
 }
 
 PopupWindow::~PopupWindow() {
+  g_cancellable_cancel(cancel_.get());
   connections_.clear();
   if (window_ && !window_destroyed_) gtk_window_destroy(window_.get());
 }
@@ -115,11 +116,33 @@ void PopupWindow::ready_to_show() {
                      (geometry.width != opener_width_ || geometry.height != opener_height_);
   NavigationRequest request{popup ? NavigationKind::window_open_popup : NavigationKind::window_open,
                             NavigationFrame::frame, target_, true};
-  if (sink_ && sink_(request) == NavigationVerdict::popup) {
-    show(geometry);
-  } else {
+  if (!sink_ || sink_(request) != NavigationVerdict::popup) {
     owner_.remove(this);
+    return;
   }
+  // WebKit gives a related view the window's page scripts, and the page API leaves out only
+  // documents that have an opener. A popup opened with "noopener" has none: it could not answer
+  // a sign-in anyway, so it goes to the browser. Asked of its first, empty document, before any
+  // script of its own has run.
+  geometry_ = geometry;
+  webkit_web_view_evaluate_javascript(
+      view_.get(), "window.opener !== null", -1, nullptr, nullptr, cancel_.get(),
+      +[](GObject* view, GAsyncResult* result, gpointer data) {
+        GError* raw = nullptr;
+        auto value = Ref<JSCValue>::adopt(
+            webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &raw));
+        ErrorPtr error(raw);
+        if (error && g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
+        auto* self = static_cast<PopupWindow*>(data);
+        if (value && jsc_value_to_boolean(value.get())) {
+          self->show(self->geometry_);
+          return;
+        }
+        self->sink_(NavigationRequest{NavigationKind::window_open, NavigationFrame::frame,
+                                      self->target_, true});
+        self->owner_.remove(self);
+      },
+      this);
 }
 
 void PopupWindow::show(const GdkRectangle& geometry) {

@@ -60,6 +60,8 @@ class PopupWindow {
   Ref<WebKitWebView> view_;
   Ref<GtkWindow> window_;
   bool window_destroyed_ = false;
+  GdkRectangle geometry_{};
+  Ref<GCancellable> cancel_ = Ref<GCancellable>::adopt(g_cancellable_new());
   std::vector<SignalConnection> connections_;
 };
 

@@ -160,6 +160,13 @@ TEST_F(NavigationTest, ASignInPopupOpensOverTheWindowAnswersItsOpenerAndCloses) 
   expect_host_page_kept(*app);
   EXPECT_TRUE(app->opener_calls().empty());
   EXPECT_EQ(app->command_counts(), Json::object());
+
+  // A sized popup without an opener could not answer a sign-in: it goes to the browser.
+  click_element(*app, "signin-noopener");
+  EXPECT_TRUE(eventually([&] { return !app->opener_calls().empty(); }, 10s));
+  EXPECT_EQ(opened(*app), std::vector<std::string>{remote->url("/signin?noopener")});
+  EXPECT_TRUE(desktop->windows_titled("Sign in").empty());
+  EXPECT_EQ(app->command_counts(), Json::object());
 }
 
 TEST_F(NavigationTest, AWindowOpenWithoutASizeGoesToTheBrowserAndOpensNoWindow) {

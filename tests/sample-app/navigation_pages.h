@@ -1,9 +1,8 @@
 // The sample application's pages for links, popups and navigations that leave it:
 //   /links   a page with a target="_blank" link, a link within the application, a link to a
 //            second loopback origin (https://localhost:<same port>) and one to it with
-//            target="_top", a button that opens a
-//            sign-in popup, one that opens a plain new window, and one that sets top.location
-//            to the second origin
+//            target="_top", a button that opens a sign-in popup (and one with noopener), one
+//            that opens a plain new window, and one that sets top.location to the second origin
 //   /signin  the sign-in popup: it reports what it can reach, posts "signed-in" to its opener,
 //            and closes itself when the opener posts "close"
 #pragma once
@@ -27,6 +26,7 @@ inline std::optional<std::string> navigation_page(std::string_view path) {
 <p><a id="top-link" href="/" target="_top">Another site, in the whole window</a></p>
 <div class="actions">
 <button id="signin" type="button">Sign in</button>
+<button id="signin-noopener" type="button">Sign in without an opener</button>
 <button id="open-plain" type="button">Open plain window</button>
 <button id="top-nav" type="button">Take over the window</button>
 </div>
@@ -41,6 +41,9 @@ inline std::optional<std::string> navigation_page(std::string_view path) {
   window.foreignUrl = foreign;
   document.getElementById("signin").addEventListener("click", () => {
     window.signinPopup = window.open("/signin", "login", "width=500,height=600");
+  });
+  document.getElementById("signin-noopener").addEventListener("click", () => {
+    window.open("/signin?noopener", "login", "noopener,width=500,height=600");
   });
   document.getElementById("open-plain").addEventListener("click", () => {
     window.open("https://example.org/plain-window");
