@@ -30,6 +30,9 @@ shell::Expected<shell::Context> build_context() {
   context.local_scheme = "quillmoor";
   context.global_page_api = true;
   context.default_icon = shell::WindowIcon{kWindowIconSize, kWindowIconRgba};
+  // The window's page stays on the host page or the remote application itself.
+  context.page_origins = {"https://" + std::string(build::remote_host)};
+  context.browser_schemes.assign(build::open_url_schemes.begin(), build::open_url_schemes.end());
   if (!build::trusted_cert_pem.empty()) {
     context.trusted_certificate = shell::TrustedCertificate{host_without_port(build::remote_host),
                                                             std::string(build::trusted_cert_pem)};

@@ -1,5 +1,6 @@
 #include "startup.h"
 
+#include "browser_links.h"
 #include "build_settings.h"
 #include "commands.h"
 #include "context.h"
@@ -19,6 +20,7 @@ void run(const std::function<void(shell::Builder&)>& extend) {
   OpenerSettings opener = configured_opener();
   shell::Builder builder;
   builder.plugin(shell::opener_plugin(opener.program, opener.schemes));
+  builder.open_externally(open_in_browser(opener));
   builder.command_handler(make_command_handler(std::move(opener)));
   builder.setup(make_setup_step());
   if (extend) extend(builder);

@@ -7,6 +7,7 @@
 #include "page_call.h"
 #include "shell/fatal.h"
 #include "shell/platform.h"
+#include "web_process_deaths.h"
 
 namespace shell {
 
@@ -28,6 +29,10 @@ void Application::Impl::on_ready() {
       on_page_message(*slot, std::move(message));
     };
     wiring.on_closed = [this, slot] { on_window_closed(slot->lock().get()); };
+    wiring.on_navigation = [this](const NavigationRequest& request) {
+      return on_navigation(request);
+    };
+    wiring.on_web_process_gone = web_process_recovery(wiring.content_url, context.gave_up_query);
     auto window = backend->open_window(settings, std::move(wiring));
     if (!window) fatal("Failed to setup app: " + window.error().text);
     *slot = window.value();
@@ -49,6 +54,11 @@ void Application::Impl::on_page_message(const std::weak_ptr<WindowBackend>& from
   Reply reply([answer = std::move(message.answer)](bool ok, std::string json) {
     answer(reply_envelope(ok, json));
   });
+  // Only the pages a window may hold are heard; any other page at the top is a stranger's.
+  if (!admitted_page(navigation_policy(), message.page_uri)) {
+    reply.reject("calls are not accepted from this page");
+    return;
+  }
   // The caller's origin comes from the view that holds the page, never from the message.
   router.dispatch(Invocation{std::move(call->name), std::move(call->args), Window(from),
                              origin_of(context.local_scheme, message.page_uri), std::move(reply)});
@@ -82,6 +92,11 @@ Builder& Builder::setup(SetupStep step) {
   return *this;
 }
 
+Builder& Builder::open_externally(std::function<void(const std::string&)> open) {
+  open_externally_ = std::move(open);
+  return *this;
+}
+
 Expected<Application> Builder::build(Context context, std::unique_ptr<Backend> backend) && {
   if (!backend) return Error{"no platform backend"};
   std::vector<std::string> plugin_scripts;
@@ -92,6 +107,7 @@ Expected<Application> Builder::build(Context context, std::unique_ptr<Backend> b
   auto impl = std::make_unique<Application::Impl>(std::move(context),
                                                   Router(std::move(handler_), std::move(plugins_)),
                                                   std::move(setup_), std::move(backend));
+  impl->open_externally = std::move(open_externally_);
   impl->key = random_key();
   impl->page_scripts.push_back(
       page_api_script(impl->context.identity.product_name, kPageApiChannel, impl->key));

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "navigation_rule.h"
 #include "router.h"
 #include "shell/app.h"
 #include "shell/backend.h"
@@ -22,6 +23,13 @@ struct Application::Impl {
   std::vector<std::shared_ptr<WindowBackend>> windows;
   std::optional<int> requested_exit;
   bool ready = false;
+  std::function<void(const std::string&)> open_externally;
+
+  NavigationPolicy navigation_policy() const {
+    return {context.local_scheme, context.page_origins, context.browser_schemes};
+  }
+  // A view asks where it may go; a URL for the browser goes there from here, once.
+  NavigationVerdict on_navigation(const NavigationRequest& request) const;
 
   Impl(Context c, Router r, SetupStep s, std::unique_ptr<Backend> b);
 

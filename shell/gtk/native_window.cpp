@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "gtk_backend.h"
+#include "navigation_policy.h"
 #include "renderer_choice.h"
 #include "shell/platform.h"
 #include "web_platform.h"
@@ -111,6 +112,10 @@ void NativeWindow::build(const WindowSettings& s) {
       },
       this));
 
+  for (auto& c : guard_navigations(view_, wiring_.on_navigation))
+    connections_.push_back(std::move(c));
+  popups_ = std::make_unique<Popups>(w, view_, wiring_.on_navigation);
+  web_process_ = std::make_unique<WebProcessWatch>(view_, wiring_.on_web_process_gone);
   record_presses();
   add_window_actions();
 
@@ -132,6 +137,8 @@ void NativeWindow::build(const WindowSettings& s) {
       w, "destroy",
       +[](GtkWidget*, gpointer self) {
         auto* window = static_cast<NativeWindow*>(self);
+        window->popups_.reset();
+        window->web_process_.reset();
         if (window->wiring_.on_closed) window->wiring_.on_closed();
       },
       this));

@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "gobject_ref.h"
+#include "popup_window.h"
 #include "shell/backend.h"
 #include "shell/window.h"
 #include "shell/window_settings.h"
+#include "web_process_watch.h"
 
 namespace shell::gtk {
 
@@ -57,6 +59,8 @@ class NativeWindow final : public WindowBackend, public std::enable_shared_from_
   Ref<WebKitUserContentManager> content_;
   Press last_press_;
   std::vector<SignalConnection> connections_;
+  std::unique_ptr<Popups> popups_;  // closed with the window
+  std::unique_ptr<WebProcessWatch> web_process_;
 };
 
 }  // namespace shell::gtk

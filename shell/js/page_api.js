@@ -2,6 +2,9 @@
 // page's own scripts. The native side fills in the global's name, the channel and this run's key.
 (() => {
   "use strict";
+  // A popup that a page opened shares the window's page scripts in WebKit, but it is not the
+  // window's page: it gets no page API (it always has an opener; the window's page never does).
+  if (window.opener) return;
   const handlers = window.webkit && window.webkit.messageHandlers;
   const channel = handlers && handlers["@CHANNEL@"];
   if (!channel) return;

@@ -33,6 +33,8 @@
 #include <string>
 #include <string_view>
 
+#include "navigation_pages.h"
+
 namespace {
 
 using namespace std::string_literals;
@@ -559,6 +561,10 @@ class App {
       respond(msg, SOUP_STATUS_OK, "text/html; charset=utf-8", main_page(has_cookie));
     } else if (path == "/page2") {
       respond(msg, SOUP_STATUS_OK, "text/html; charset=utf-8", second_page());
+    } else if (auto page = sample_app::navigation_page(path)) {
+      respond(msg, SOUP_STATUS_OK, "text/html; charset=utf-8",
+              page_head(path == "/signin" ? "Sign in" : "Links") + *page +
+                  (path == "/signin" ? "" : std::string(kScript)) + "</body>\n</html>\n");
     } else {
       respond(msg, SOUP_STATUS_NOT_FOUND, "text/plain; charset=utf-8", "not found\n");
     }

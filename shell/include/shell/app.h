@@ -33,6 +33,9 @@ class Builder {
   Builder& plugin(Plugin plugin);
   Builder& command_handler(CommandHandler handler);
   Builder& setup(SetupStep step);
+  // Hands a URL to the user's browser: links and new windows that leave the application. The
+  // shell calls it only for a user's click and for the context's browser schemes.
+  Builder& open_externally(std::function<void(const std::string& url)> open);
   // Prepares the platform on `backend`; no window exists yet.
   Expected<Application> build(Context context, std::unique_ptr<Backend> backend) &&;
   // The same on the backend this build was made with.
@@ -42,6 +45,7 @@ class Builder {
   std::vector<Plugin> plugins_;
   CommandHandler handler_;
   SetupStep setup_;
+  std::function<void(const std::string&)> open_externally_;
 };
 
 class Application {

@@ -14,6 +14,7 @@
 #include "shell/assets.h"
 #include "shell/context.h"
 #include "shell/expected.h"
+#include "shell/navigation.h"
 #include "shell/window.h"
 #include "shell/window_settings.h"
 
@@ -42,6 +43,11 @@ struct WindowWiring {
   std::string channel;                    // the script-message channel of the page API
   std::function<void(PageMessage)> on_message;
   std::function<void()> on_closed;  // the window is gone, whoever closed it
+  // Asked before the view goes anywhere (its own page, a frame, a new window); the backend carries
+  // out the verdict. A view that has no answer to ask goes nowhere new.
+  std::function<NavigationVerdict(const NavigationRequest&)> on_navigation;
+  // The view's web process died or was ended for not answering: the URL to load in its place.
+  std::function<std::string()> on_web_process_gone;
 };
 
 // What the loop reports to the core.

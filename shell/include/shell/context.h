@@ -37,6 +37,15 @@ struct Context {
   bool global_page_api = true;  // the page API as a property of every top-level page's window
   std::optional<WindowIcon> default_icon;
   std::optional<TrustedCertificate> trusted_certificate;
+  // The origins besides the local one that a window's own page may be on (scheme://host[:port]),
+  // the remote application's first. A page elsewhere never becomes a window's page, and calls
+  // from one are refused.
+  std::vector<std::string> page_origins;
+  // The schemes whose URLs links and new windows may hand to the user's browser.
+  std::vector<std::string> browser_schemes{"http", "https"};
+  // When a window's web process dies three times within a minute, the window loads its content
+  // with this query instead of reloading it as it does before: the page shows its failure screen.
+  std::string gave_up_query = "gave-up";
 };
 
 }  // namespace shell

@@ -122,7 +122,9 @@ TEST(Application, InstallsNoPageScriptsWithoutTheGlobalPageApi) {
 
 TEST(Application, TurnsOnlyMessagesWithThisRunsKeyIntoCallsFromTheViewsOrigin) {
   Harness run;
-  auto app = run.build(context_with({window("main")}));
+  auto context = context_with({window("main")});
+  context.page_origins = {"https://remote.example:8443"};
+  auto app = run.build(std::move(context));
   ASSERT_TRUE(app);
   app.value().run_loop();
   auto& [fake, wiring] = run.log->windows.at(0);
@@ -142,13 +144,48 @@ TEST(Application, TurnsOnlyMessagesWithThisRunsKeyIntoCallsFromTheViewsOrigin) {
   post(R"({"name":"hello","args":{},"key":"00000000000000000000000000000000"})",
        "demoapp://localhost/index.html");
   post("not json", "demoapp://localhost/index.html");
+  // With the key, but from a page that is neither the local nor the remote one: refused, and
+  // answered so that no promise is left waiting.
+  post(call, "https://elsewhere.example/");
+  post(call, "https://remote.example/");
+  post(call, "about:blank");
 
   EXPECT_EQ(run.calls, (std::vector<std::string>{
                            "hello from local in main",
                            "hello from https://remote.example:8443 in main",
                        }));
+  const std::string refused = R"({"ok":false,"value":"calls are not accepted from this page"})";
   EXPECT_EQ(answers, (std::vector<std::string>{R"({"ok":true,"value":{"echo":"hello"}})",
-                                               R"({"ok":true,"value":{"echo":"hello"}})"}));
+                                               R"({"ok":true,"value":{"echo":"hello"}})", refused,
+                                               refused, refused}));
+}
+
+TEST(Application, HandsALinkToTheBrowserOnceAndOnlyWhenTheRuleSaysSo) {
+  Harness run;
+  std::vector<std::string> opened;
+  Builder builder;
+  builder.open_externally([&](const std::string& url) { opened.push_back(url); });
+  auto context = context_with({window("main")});
+  context.page_origins = {"https://remote.example"};
+  auto app = run.build(std::move(context), std::move(builder));
+  ASSERT_TRUE(app);
+  app.value().run_loop();
+  const WindowWiring& wiring = run.log->windows.at(0).second;
+  ASSERT_TRUE(wiring.on_navigation);
+
+  using K = NavigationKind;
+  using F = NavigationFrame;
+  EXPECT_EQ(wiring.on_navigation({K::blank_target, F::frame, "https://docs.example/a", true}),
+            NavigationVerdict::to_browser);
+  EXPECT_EQ(wiring.on_navigation({K::blank_target, F::frame, "https://docs.example/b", false}),
+            NavigationVerdict::drop);
+  EXPECT_EQ(wiring.on_navigation({K::script, F::top, "https://evil.example/", true}),
+            NavigationVerdict::drop);
+  EXPECT_EQ(wiring.on_navigation({K::link, F::frame, "https://remote.example/next", true}),
+            NavigationVerdict::stay);
+  EXPECT_EQ(wiring.on_navigation({K::window_open_popup, F::frame, "https://sso.example/", true}),
+            NavigationVerdict::popup);
+  EXPECT_EQ(opened, std::vector<std::string>{"https://docs.example/a"});
 }
 
 TEST(Application, QuitsWhenTheLastWindowHasClosed) {

@@ -1,0 +1,76 @@
+#include "navigation_rule.h"
+
+#include <algorithm>
+
+#include "origin.h"
+#include "shell/url_scheme.h"
+
+namespace shell {
+
+namespace {
+
+bool is_one_of(std::string_view origin, std::span<const std::string> origins) {
+  return std::ranges::find(origins, origin) != origins.end();
+}
+
+// What a frame may show without leaving the page that holds it: its own blank, generated and
+// inline documents.
+bool in_document_scheme(std::string_view url) {
+  const std::string scheme = url_scheme(url);
+  return scheme == "about" || scheme == "blob" || scheme == "data";
+}
+
+// A user's click may hand its URL to the browser; nothing else may, so a script cannot flood
+// the desktop with browser windows.
+NavigationVerdict to_browser_if_clicked(const NavigationPolicy& policy,
+                                        const NavigationRequest& request) {
+  if (request.user_gesture && url_scheme_allowed(request.target, policy.browser_schemes)) {
+    return NavigationVerdict::to_browser;
+  }
+  return NavigationVerdict::drop;
+}
+
+}  // namespace
+
+bool admitted_page(const NavigationPolicy& policy, std::string_view uri) {
+  const std::string origin = origin_of(policy.local_scheme, uri);
+  return origin == "local" || is_one_of(origin, policy.page_origins);
+}
+
+NavigationVerdict decide_navigation(const NavigationPolicy& policy,
+                                    const NavigationRequest& request) {
+  switch (request.kind) {
+    case NavigationKind::link_new_tab:
+    case NavigationKind::blank_target:
+    case NavigationKind::window_open:
+      // What a browser would show in a new tab goes to the browser, whatever its origin.
+      return to_browser_if_clicked(policy, request);
+    case NavigationKind::window_open_popup:
+      // Sign-in popups: only after a user's gesture, as browsers block them otherwise.
+      return request.user_gesture ? NavigationVerdict::popup : NavigationVerdict::drop;
+    case NavigationKind::link:
+    case NavigationKind::script:
+      break;
+  }
+
+  if (request.frame == NavigationFrame::top) {
+    // The window's own page stays on the admitted origins: a foreign page there would hold the
+    // page API. A click away goes to the browser instead.
+    if (admitted_page(policy, request.target)) return NavigationVerdict::stay;
+    if (request.kind == NavigationKind::link) return to_browser_if_clicked(policy, request);
+    return NavigationVerdict::drop;
+  }
+
+  // In a frame: the remote application keeps its own origin, and what frames load by themselves
+  // (embedded players, maps, payment forms) takes its course. Only a click that would take the
+  // frame elsewhere goes to the browser, and the frame stays where it was.
+  if (request.kind == NavigationKind::script) return NavigationVerdict::stay;
+  const std::string origin = origin_of(policy.local_scheme, request.target);
+  if (!policy.page_origins.empty() && origin == policy.page_origins.front()) {
+    return NavigationVerdict::stay;
+  }
+  if (in_document_scheme(request.target)) return NavigationVerdict::stay;
+  return to_browser_if_clicked(policy, request);
+}
+
+}  // namespace shell

@@ -1,0 +1,33 @@
+#include "web_process_deaths.h"
+
+#include <memory>
+
+namespace shell {
+
+WebProcessVerdict WebProcessDeaths::record(Clock::time_point now) {
+  while (!recent_.empty() && now - recent_.front() >= kSpan) recent_.pop_front();
+  recent_.push_back(now);
+  return static_cast<int>(recent_.size()) >= kLimit ? WebProcessVerdict::give_up
+                                                    : WebProcessVerdict::reload;
+}
+
+std::string with_query(std::string_view url, std::string_view query) {
+  std::string_view base = url.substr(0, url.find('#'));
+  std::string out(base);
+  out += base.find('?') == std::string_view::npos ? '?' : '&';
+  out += query;
+  return out;
+}
+
+std::function<std::string()> web_process_recovery(std::string content_url,
+                                                  std::string gave_up_query) {
+  auto deaths = std::make_shared<WebProcessDeaths>();
+  return [deaths, content_url = std::move(content_url), gave_up_query = std::move(gave_up_query)] {
+    if (deaths->record(WebProcessDeaths::Clock::now()) == WebProcessVerdict::reload) {
+      return content_url;
+    }
+    return with_query(content_url, gave_up_query);
+  };
+}
+
+}  // namespace shell

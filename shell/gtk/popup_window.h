@@ -1,0 +1,68 @@
+#pragma once
+// The popups a window's page opens with window.open(): WebKit's `create` signal. A popup with a
+// size (a sign-in popup) gets a window of its own; the others go where the core sends them.
+
+#include <gtk/gtk.h>
+#include <webkit/webkit.h>
+
+#include <list>
+#include <memory>
+#include <string>
+
+#include "gobject_ref.h"
+#include "navigation_policy.h"
+
+namespace shell::gtk {
+
+class PopupWindow;
+
+// The popups of one window. They share its web process and network session (cookies, and
+// window.opener, work), but not its page scripts or its message channel: no page API, no bridge.
+class Popups {
+ public:
+  Popups(GtkWindow* parent, WebKitWebView* opener, const NavigationSink& sink);
+  ~Popups();  // closes every popup: they do not outlive their window
+  Popups(const Popups&) = delete;
+  Popups& operator=(const Popups&) = delete;
+
+  // Posted: the popup's own handlers may be on the stack.
+  void remove(PopupWindow* popup);
+
+ private:
+  GtkWidget* create(WebKitWebView* opener, WebKitNavigationAction* action);
+
+  GtkWindow* parent_;
+  const NavigationSink& sink_;
+  std::list<std::unique_ptr<PopupWindow>> open_;
+  std::shared_ptr<Popups*> self_;  // what posted work holds, cleared when this goes away
+  SignalConnection create_;
+};
+
+class PopupWindow {
+ public:
+  PopupWindow(Popups& owner, WebKitWebView* opener, GtkWindow* parent, const NavigationSink& sink,
+              std::string target);
+  ~PopupWindow();
+  PopupWindow(const PopupWindow&) = delete;
+  PopupWindow& operator=(const PopupWindow&) = delete;
+
+  WebKitWebView* view() const { return view_.get(); }
+
+ private:
+  void ready_to_show();
+  void show(const GdkRectangle& geometry);
+
+  Popups& owner_;
+  GtkWindow* parent_;
+  const NavigationSink& sink_;
+  std::string target_;
+  int opener_width_, opener_height_;  // what WebKit gives a new window that asks for no size
+  Ref<WebKitWebView> view_;
+  Ref<GtkWindow> window_;
+  bool window_destroyed_ = false;
+  GdkRectangle geometry_{};
+  Ref<GCancellable> cancel_ = Ref<GCancellable>::adopt(g_cancellable_new());
+  std::vector<SignalConnection> connections_;
+};
+
+}  // namespace shell::gtk

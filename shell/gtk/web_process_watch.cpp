@@ -1,0 +1,61 @@
+#include "web_process_watch.h"
+
+#include "web_process_deaths.h"
+
+namespace shell::gtk {
+
+WebProcessWatch::WebProcessWatch(WebKitWebView* view, std::function<std::string()> on_gone)
+    : view_(view), on_gone_(std::move(on_gone)) {
+  connections_.push_back(connect(
+      view, "web-process-terminated",
+      +[](WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self) {
+        static_cast<WebProcessWatch*>(self)->terminated();
+      },
+      this));
+  connections_.push_back(connect(
+      view, "notify::is-web-process-responsive",
+      +[](WebKitWebView*, GParamSpec*, gpointer self) {
+        static_cast<WebProcessWatch*>(self)->responsiveness_changed();
+      },
+      this));
+}
+
+WebProcessWatch::~WebProcessWatch() {
+  connections_.clear();
+  stop_timer();
+}
+
+void WebProcessWatch::stop_timer() {
+  if (timer_) g_source_remove(timer_);
+  timer_ = 0;
+}
+
+void WebProcessWatch::terminated() {
+  stop_timer();
+  if (!on_gone_) return;
+  // Left alone the view stays blank until the program is started again; a load starts a new
+  // web process.
+  const std::string next = on_gone_();
+  webkit_web_view_load_uri(view_, next.c_str());
+}
+
+void WebProcessWatch::responsiveness_changed() {
+  if (webkit_web_view_get_is_web_process_responsive(view_)) {
+    stop_timer();
+    return;
+  }
+  if (timer_) return;
+  timer_ = g_timeout_add_seconds(
+      static_cast<guint>(kUnresponsiveLimit.count()),
+      +[](gpointer data) -> gboolean {
+        auto* self = static_cast<WebProcessWatch*>(data);
+        self->timer_ = 0;
+        if (!webkit_web_view_get_is_web_process_responsive(self->view_)) {
+          webkit_web_view_terminate_web_process(self->view_);
+        }
+        return G_SOURCE_REMOVE;
+      },
+      this);
+}
+
+}  // namespace shell::gtk

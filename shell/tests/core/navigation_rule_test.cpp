@@ -1,0 +1,123 @@
+#include "navigation_rule.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace shell {
+namespace {
+
+using Kind = NavigationKind;
+using Frame = NavigationFrame;
+using Verdict = NavigationVerdict;
+
+constexpr const char* kRemote = "https://app.example:8443/inbox";
+constexpr const char* kForeign = "https://elsewhere.example/page";
+
+const char* name(Verdict v) {
+  switch (v) {
+    case Verdict::stay:
+      return "stay";
+    case Verdict::to_browser:
+      return "to_browser";
+    case Verdict::popup:
+      return "popup";
+    case Verdict::drop:
+      return "drop";
+  }
+  return "?";
+}
+
+class NavigationRule : public ::testing::Test {
+ protected:
+  std::vector<std::string> origins{"https://app.example:8443"};
+  std::vector<std::string> schemes{"http", "https", "mailto", "tel"};
+  NavigationPolicy policy{"demoapp", origins, schemes};
+};
+
+TEST_F(NavigationRule, DecidesEveryKindOfNavigation) {
+  struct Case {
+    Kind kind;
+    Frame frame;
+    const char* target;
+    bool gesture;
+    Verdict verdict;
+  } cases[] = {
+      // The window's own page: only the local and the remote origin.
+      {Kind::script, Frame::top, "demoapp://localhost/index.html", false, Verdict::stay},
+      {Kind::script, Frame::top, "demoapp://localhost/index.html?gave-up", false, Verdict::stay},
+      {Kind::script, Frame::top, kRemote, false, Verdict::stay},
+      {Kind::link, Frame::top, kRemote, true, Verdict::stay},
+      {Kind::script, Frame::top, kForeign, false, Verdict::drop},
+      {Kind::script, Frame::top, kForeign, true, Verdict::drop},  // top.location in a click handler
+      {Kind::link, Frame::top, kForeign, true, Verdict::to_browser},  // target="_top"
+      {Kind::link, Frame::top, kForeign, false, Verdict::drop},
+      {Kind::link, Frame::top, "file:///etc/passwd", true, Verdict::drop},
+      {Kind::script, Frame::top, "about:blank", false, Verdict::drop},
+      {Kind::script, Frame::top, "data:text/html,<p>x</p>", false, Verdict::drop},
+      // Another port or scheme of the remote host is another origin.
+      {Kind::script, Frame::top, "https://app.example/inbox", false, Verdict::drop},
+      {Kind::script, Frame::top, "http://app.example:8443/inbox", false, Verdict::drop},
+
+      // Inside the remote application's frame.
+      {Kind::link, Frame::frame, "https://app.example:8443/settings", true, Verdict::stay},
+      {Kind::link, Frame::frame, "https://APP.example:8443/x#y", true, Verdict::stay},
+      {Kind::link, Frame::frame, kForeign, true, Verdict::to_browser},
+      {Kind::link, Frame::frame, "http://elsewhere.example/", true, Verdict::to_browser},
+      {Kind::link, Frame::frame, "mailto:someone@example.org", true, Verdict::to_browser},
+      {Kind::link, Frame::frame, kForeign, false, Verdict::drop},  // a synthetic click
+      {Kind::link, Frame::frame, "demoapp://localhost/index.html", true, Verdict::drop},
+      {Kind::link, Frame::frame, "smb://share/file", true, Verdict::drop},
+      {Kind::link, Frame::frame, "about:blank#x", true, Verdict::stay},
+      {Kind::link, Frame::frame, "blob:https://app.example:8443/1f2e", true, Verdict::stay},
+      // Frames that load by themselves: embeds, redirects, their own scripts.
+      {Kind::script, Frame::frame, "https://player.example/embed/1", false, Verdict::stay},
+      {Kind::script, Frame::frame, kForeign, true, Verdict::stay},
+      {Kind::script, Frame::frame, "https://app.example:8443/", false, Verdict::stay},
+
+      // New tabs and windows go to the browser, wherever they point, after a click only.
+      {Kind::blank_target, Frame::frame, kForeign, true, Verdict::to_browser},
+      {Kind::blank_target, Frame::frame, kRemote, true, Verdict::to_browser},
+      {Kind::blank_target, Frame::frame, kForeign, false, Verdict::drop},
+      {Kind::blank_target, Frame::frame, "javascript:alert(1)", true, Verdict::drop},
+      {Kind::link_new_tab, Frame::frame, kRemote, true, Verdict::to_browser},
+      {Kind::link_new_tab, Frame::frame, "file:///home/user/.ssh/id_rsa", true, Verdict::drop},
+      {Kind::window_open, Frame::frame, kForeign, true, Verdict::to_browser},
+      {Kind::window_open, Frame::frame, kForeign, false, Verdict::drop},
+      {Kind::window_open, Frame::top, "tel:+15551234", true, Verdict::to_browser},
+
+      // Sign-in popups, after a gesture, wherever the provider lives.
+      {Kind::window_open_popup, Frame::frame, "https://login.provider.example/auth", true,
+       Verdict::popup},
+      {Kind::window_open_popup, Frame::frame, "about:blank", true, Verdict::popup},
+      {Kind::window_open_popup, Frame::frame, "https://login.provider.example/auth", false,
+       Verdict::drop},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.target) + " kind " + std::to_string(static_cast<int>(c.kind)) +
+                 (c.frame == Frame::top ? " top" : " frame") + (c.gesture ? " gesture" : ""));
+    NavigationRequest request{c.kind, c.frame, c.target, c.gesture};
+    EXPECT_STREQ(name(decide_navigation(policy, request)), name(c.verdict));
+  }
+}
+
+TEST_F(NavigationRule, WithoutARemoteOriginOnlyTheLocalPageIsAdmitted) {
+  NavigationPolicy local_only{"demoapp", {}, schemes};
+  EXPECT_TRUE(admitted_page(local_only, "demoapp://localhost/index.html"));
+  EXPECT_FALSE(admitted_page(local_only, kRemote));
+  EXPECT_EQ(decide_navigation(local_only, {Kind::link, Frame::frame, kRemote, true}),
+            Verdict::to_browser);
+}
+
+TEST_F(NavigationRule, AdmitsPagesByOriginNotByText) {
+  EXPECT_TRUE(admitted_page(policy, "DemoApp://localhost/"));
+  EXPECT_TRUE(admitted_page(policy, "https://user@app.example:8443/"));
+  EXPECT_FALSE(admitted_page(policy, "https://app.example:8443.evil.example/"));
+  EXPECT_FALSE(admitted_page(policy, "https://evil.example/https://app.example:8443/"));
+  EXPECT_FALSE(admitted_page(policy, ""));
+  EXPECT_FALSE(admitted_page(policy, "about:blank"));
+}
+
+}  // namespace
+}  // namespace shell
