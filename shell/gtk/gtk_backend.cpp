@@ -59,6 +59,8 @@ Expected<Ok> GtkBackend::prepare_impl(const PlatformSetup& setup) {
   auto session = make_network_session(*context_);
   if (!session) return session.error();
   session_ = std::move(session).value();
+  notifier_ = std::make_unique<DesktopNotifier>(context_->identity.product_name, identifier);
+  downloads_ = std::make_unique<Downloads>(*notifier_, session_.get());
   register_local_scheme(*this);
   install_default_menu();
   return Ok{};

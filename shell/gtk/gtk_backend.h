@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 
+#include "downloads.h"
 #include "gobject_ref.h"
 #include "shell/backend.h"
 
@@ -40,6 +41,8 @@ class GtkBackend final : public Backend {
   Ref<GDBusConnection> bus_;
   Ref<GtkApplication> app_;
   Ref<WebKitNetworkSession> session_;
+  std::unique_ptr<DesktopNotifier> notifier_;  // outlives the two that use it
+  std::unique_ptr<Downloads> downloads_;       // before the session goes
 };
 
 }  // namespace shell::gtk

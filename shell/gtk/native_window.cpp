@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "downloads.h"
 #include "gtk_backend.h"
 #include "shell/platform.h"
 #include "web_platform.h"
@@ -92,6 +93,7 @@ void NativeWindow::build(const WindowSettings& s) {
       this));
 
   view_ = create_web_view(backend_.session(), s, content_.get());
+  download_unshowable_responses(view_);
   GtkWidget* view = GTK_WIDGET(view_);
   if (s.min_width || s.min_height) {
     gtk_widget_set_size_request(view, static_cast<int>(s.min_width.value_or(-1)),

@@ -14,6 +14,7 @@
 //
 // The page long-polls /__control/next for scripts and posts their outcome to
 // /__control/result. Those control requests are answered whatever the mode, except in refuse.
+// Files to download are served as sample_downloads.h describes.
 
 #include <gio/gunixinputstream.h>
 #include <glib-unix.h>
@@ -32,6 +33,8 @@
 #include <random>
 #include <string>
 #include <string_view>
+
+#include "sample_downloads.h"
 
 namespace {
 
@@ -543,6 +546,7 @@ class App {
   }
 
   static void answer_page(SoupServerMessage* msg) {
+    if (sample::answer_download(msg)) return;
     const std::string_view path = g_uri_get_path(soup_server_message_get_uri(msg));
     if (path == "/") {
       const char* header =
