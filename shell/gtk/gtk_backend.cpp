@@ -61,6 +61,7 @@ Expected<Ok> GtkBackend::prepare_impl(const PlatformSetup& setup) {
   session_ = std::move(session).value();
   notifier_ = std::make_unique<DesktopNotifier>(context_->identity.product_name, identifier);
   downloads_ = std::make_unique<Downloads>(*notifier_, session_.get());
+  remembered_ = std::make_unique<RememberedFile>(*context_);
   register_local_scheme(*this);
   install_default_menu();
   return Ok{};

@@ -11,6 +11,7 @@
 
 #include "downloads.h"
 #include "gobject_ref.h"
+#include "remembered_file.h"
 #include "shell/backend.h"
 
 namespace shell::gtk {
@@ -20,6 +21,7 @@ class GtkBackend final : public Backend {
   GtkApplication* application() const { return app_.get(); }
   WebKitNetworkSession* session() const { return session_.get(); }
   const Context& context() const { return *context_; }
+  RememberedFile& remembered() const { return *remembered_; }
   std::optional<LocalResponse> serve_local(std::string_view path) const {
     return serve_local_(path);
   }
@@ -43,6 +45,7 @@ class GtkBackend final : public Backend {
   Ref<WebKitNetworkSession> session_;
   std::unique_ptr<DesktopNotifier> notifier_;  // outlives the two that use it
   std::unique_ptr<Downloads> downloads_;       // before the session goes
+  std::unique_ptr<RememberedFile> remembered_;
 };
 
 }  // namespace shell::gtk

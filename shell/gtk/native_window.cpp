@@ -6,6 +6,7 @@
 #include "gtk_backend.h"
 #include "shell/platform.h"
 #include "web_platform.h"
+#include "zoom.h"
 
 namespace shell::gtk {
 
@@ -104,6 +105,7 @@ void NativeWindow::build(const WindowSettings& s) {
     webkit_web_view_set_background_color(view_, &color);
   }
   gtk_window_set_child(w, view);
+  enable_zoom(backend_.application(), w, view_, backend_.remembered());
 
   connections_.push_back(connect(
       view_, "load-changed",
