@@ -30,6 +30,7 @@ shell::Expected<shell::Context> build_context() {
   context.local_scheme = "quillmoor";
   context.global_page_api = true;
   context.default_icon = shell::WindowIcon{kWindowIconSize, kWindowIconRgba};
+  context.content_origins = {"https://" + std::string(build::remote_host)};
   if (!build::trusted_cert_pem.empty()) {
     context.trusted_certificate = shell::TrustedCertificate{host_without_port(build::remote_host),
                                                             std::string(build::trusted_cert_pem)};

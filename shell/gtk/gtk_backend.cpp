@@ -62,6 +62,7 @@ Expected<Ok> GtkBackend::prepare_impl(const PlatformSetup& setup) {
   notifier_ = std::make_unique<DesktopNotifier>(context_->identity.product_name, identifier);
   downloads_ = std::make_unique<Downloads>(*notifier_, session_.get());
   remembered_ = std::make_unique<RememberedFile>(*context_);
+  notifications_ = std::make_unique<Notifications>(*notifier_, *context_);
   register_local_scheme(*this);
   install_default_menu();
   return Ok{};

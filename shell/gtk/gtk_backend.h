@@ -11,6 +11,7 @@
 
 #include "downloads.h"
 #include "gobject_ref.h"
+#include "notifications.h"
 #include "remembered_file.h"
 #include "shell/backend.h"
 
@@ -22,6 +23,7 @@ class GtkBackend final : public Backend {
   WebKitNetworkSession* session() const { return session_.get(); }
   const Context& context() const { return *context_; }
   RememberedFile& remembered() const { return *remembered_; }
+  Notifications& notifications() const { return *notifications_; }
   std::optional<LocalResponse> serve_local(std::string_view path) const {
     return serve_local_(path);
   }
@@ -46,6 +48,7 @@ class GtkBackend final : public Backend {
   std::unique_ptr<DesktopNotifier> notifier_;  // outlives the two that use it
   std::unique_ptr<Downloads> downloads_;       // before the session goes
   std::unique_ptr<RememberedFile> remembered_;
+  std::unique_ptr<Notifications> notifications_;
 };
 
 }  // namespace shell::gtk

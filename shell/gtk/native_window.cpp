@@ -106,6 +106,7 @@ void NativeWindow::build(const WindowSettings& s) {
   }
   gtk_window_set_child(w, view);
   enable_zoom(backend_.application(), w, view_, backend_.remembered());
+  backend_.notifications().watch(view_, w);
 
   connections_.push_back(connect(
       view_, "load-changed",

@@ -37,6 +37,9 @@ struct Context {
   bool global_page_api = true;  // the page API as a property of every top-level page's window
   std::optional<WindowIcon> default_icon;
   std::optional<TrustedCertificate> trusted_certificate;
+  // The origins of the remote content a window frames: the only ones that may show
+  // notifications or ask for the camera, microphone or screen.
+  std::vector<std::string> content_origins;
 };
 
 }  // namespace shell
