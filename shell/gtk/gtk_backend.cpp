@@ -7,6 +7,7 @@
 #endif
 
 #include "native_window.h"
+#include "spelling.h"
 #include "web_platform.h"
 
 namespace shell {
@@ -63,6 +64,7 @@ Expected<Ok> GtkBackend::prepare_impl(const PlatformSetup& setup) {
   downloads_ = std::make_unique<Downloads>(*notifier_, session_.get());
   remembered_ = std::make_unique<RememberedFile>(*context_);
   notifications_ = std::make_unique<Notifications>(*notifier_, *context_);
+  enable_spelling();
   register_local_scheme(*this);
   install_default_menu();
   return Ok{};
