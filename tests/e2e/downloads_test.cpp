@@ -8,6 +8,7 @@
 #include <set>
 
 #include "e2e_fixture.h"
+#include "notification_daemon.h"
 #include "sample_download_content.h"
 
 namespace quillmoor::test {
@@ -19,6 +20,8 @@ class DownloadTest : public DesktopTest {
  protected:
   void SetUp() override {
     DesktopTest::SetUp();
+    daemon = NotificationDaemon::start(*desktop);
+    ASSERT_TRUE(daemon) << "no notification daemon";
     // GLib finds the download folder in the user's user-dirs.dirs.
     std::ofstream(config.file("user-dirs.dirs"))
         << "XDG_DOWNLOAD_DIR=\"" << downloads.file("Downloads") << "\"\n";
@@ -82,6 +85,7 @@ class DownloadTest : public DesktopTest {
 
   TempDir config;
   TempDir downloads;
+  std::unique_ptr<NotificationDaemon> daemon;
   std::unique_ptr<AppProcess> app;
 };
 
@@ -150,6 +154,17 @@ TEST_F(DownloadTest, ASecondDownloadOfTheSameNameDoesNotOverwriteTheFirst) {
       << app->standard_error();
   EXPECT_EQ(content_of("report.pdf"), sample::download_content(1000));
   EXPECT_EQ(content_of("report (1).pdf"), sample::download_content(3000));
+
+  // Each one said where it is.
+  ASSERT_TRUE(eventually([&] { return daemon->displayed() == 2; }, 10s)) << daemon->log();
+  auto history = daemon->close_all_and_read_history();
+  std::set<std::string> bodies;
+  for (const auto& shown : history) {
+    EXPECT_EQ(shown.summary, "Download complete");
+    bodies.insert(shown.body);
+  }
+  EXPECT_EQ(bodies, (std::set<std::string>{"report.pdf is in " + folder(),
+                                           "report (1).pdf is in " + folder()}));
 }
 
 TEST_F(DownloadTest, ADownloadCutOffByTheServerLeavesNoFile) {
