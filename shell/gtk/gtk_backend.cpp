@@ -8,6 +8,7 @@
 
 #include "native_window.h"
 #include "renderer_choice.h"
+#include "spelling.h"
 #include "web_platform.h"
 
 namespace shell {
@@ -61,6 +62,11 @@ Expected<Ok> GtkBackend::prepare_impl(const PlatformSetup& setup) {
   auto session = make_network_session(*context_);
   if (!session) return session.error();
   session_ = std::move(session).value();
+  notifier_ = std::make_unique<DesktopNotifier>(context_->identity.product_name, identifier);
+  downloads_ = std::make_unique<Downloads>(*notifier_, session_.get());
+  remembered_ = std::make_unique<RememberedFile>(*context_);
+  notifications_ = std::make_unique<Notifications>(*notifier_, *context_);
+  enable_spelling();
   register_local_scheme(*this);
   install_default_menu();
   return Ok{};

@@ -9,7 +9,10 @@
 #include <optional>
 #include <string_view>
 
+#include "downloads.h"
 #include "gobject_ref.h"
+#include "notifications.h"
+#include "remembered_file.h"
 #include "shell/backend.h"
 
 namespace shell::gtk {
@@ -21,6 +24,8 @@ class GtkBackend final : public Backend {
   const Context& context() const { return *context_; }
   // Drawing on the CPU: there is no GPU, or GL would run on a software rasteriser.
   bool software_rendering() const { return software_rendering_; }
+  RememberedFile& remembered() const { return *remembered_; }
+  Notifications& notifications() const { return *notifications_; }
   std::optional<LocalResponse> serve_local(std::string_view path) const {
     return serve_local_(path);
   }
@@ -43,6 +48,10 @@ class GtkBackend final : public Backend {
   Ref<GDBusConnection> bus_;
   Ref<GtkApplication> app_;
   Ref<WebKitNetworkSession> session_;
+  std::unique_ptr<DesktopNotifier> notifier_;  // outlives the two that use it
+  std::unique_ptr<Downloads> downloads_;       // before the session goes
+  std::unique_ptr<RememberedFile> remembered_;
+  std::unique_ptr<Notifications> notifications_;
 };
 
 }  // namespace shell::gtk

@@ -2,11 +2,13 @@
 
 #include <cmath>
 
+#include "downloads.h"
 #include "gtk_backend.h"
 #include "navigation_policy.h"
 #include "renderer_choice.h"
 #include "shell/platform.h"
 #include "web_platform.h"
+#include "zoom.h"
 
 namespace shell::gtk {
 
@@ -94,6 +96,7 @@ void NativeWindow::build(const WindowSettings& s) {
       this));
 
   view_ = create_web_view(backend_.session(), s, content_.get(), backend_.software_rendering());
+  download_unshowable_responses(view_);
   GtkWidget* view = GTK_WIDGET(view_);
   if (s.min_width || s.min_height) {
     gtk_widget_set_size_request(view, static_cast<int>(s.min_width.value_or(-1)),
@@ -104,6 +107,8 @@ void NativeWindow::build(const WindowSettings& s) {
     webkit_web_view_set_background_color(view_, &color);
   }
   gtk_window_set_child(w, view);
+  enable_zoom(backend_.application(), w, view_, backend_.remembered());
+  backend_.notifications().watch(view_, w);
 
   connections_.push_back(connect(
       view_, "load-changed",

@@ -14,6 +14,7 @@
 //
 // The page long-polls /__control/next for scripts and posts their outcome to
 // /__control/result. Those control requests are answered whatever the mode, except in refuse.
+// Files to download are served as sample_downloads.h describes.
 
 #include <gio/gunixinputstream.h>
 #include <glib-unix.h>
@@ -34,6 +35,7 @@
 #include <string_view>
 
 #include "navigation_pages.h"
+#include "sample_downloads.h"
 
 namespace {
 
@@ -545,6 +547,7 @@ class App {
   }
 
   static void answer_page(SoupServerMessage* msg) {
+    if (sample::answer_download(msg)) return;
     const std::string_view path = g_uri_get_path(soup_server_message_get_uri(msg));
     if (path == "/") {
       const char* header =

@@ -39,7 +39,7 @@ struct Context {
   std::optional<TrustedCertificate> trusted_certificate;
   // The origins besides the local one that a window's own page may be on (scheme://host[:port]),
   // the remote application's first. A page elsewhere never becomes a window's page, and calls
-  // from one are refused.
+  // from one are refused. They are also the only origins that may show notifications.
   std::vector<std::string> page_origins;
   // The schemes whose URLs links and new windows may hand to the user's browser.
   std::vector<std::string> browser_schemes{"http", "https"};

@@ -47,6 +47,7 @@ std::unique_ptr<AppProcess> AppProcess::start(Desktop& desktop, AppOptions optio
   child.env["QUILLMOOR_TEST_OPENER_MODE"] = app->options_.opener_mode;
   // A GTK or GLib critical aborts the program, so the test that caused it fails.
   child.env["G_DEBUG"] = "fatal-criticals";
+  for (const auto& [name, value] : app->options_.env) child.env[name] = value;
   child.stderr_path = app->dir_.file("stderr");
   child.stdout_path = app->dir_.file("stdout");
   app->child_ = ChildProcess::start({app->options_.binary}, child);

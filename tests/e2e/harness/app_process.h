@@ -2,6 +2,7 @@
 // The program under test, started on a test's desktop, with the probe to look inside its window.
 
 #include <chrono>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +21,8 @@ struct AppOptions {
   std::string binary = QUILLMOOR_E2E_BINARY;
   std::string data_home;               // empty: a fresh folder; set it to keep web data
   std::string opener_mode = "record";  // of the recording opener: record, fail or hang
+  // Set on top of the test's own environment.
+  std::map<std::string, std::string> env;
 };
 
 class AppProcess {

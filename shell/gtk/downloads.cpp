@@ -1,0 +1,212 @@
+#include "downloads.h"
+
+#include <fcntl.h>
+#include <glib/gstdio.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "download_name.h"
+
+namespace shell::gtk {
+
+namespace {
+
+// The XDG download folder. Without one set (no user-dirs.dirs), ~/Downloads, which is what the
+// desktop's own set-up makes.
+std::string download_folder() {
+  if (const char* folder = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD)) return folder;
+  GCharPtr fallback(g_build_filename(g_get_home_dir(), "Downloads", nullptr));
+  return fallback.get();
+}
+
+std::string path_in(const std::string& folder, const std::string& name) {
+  GCharPtr path(g_build_filename(folder.c_str(), name.c_str(), nullptr));
+  return path.get();
+}
+
+// Moves the finished data to a free name without ever replacing a file: a file that appears
+// under the chosen name meanwhile (another download, the user) makes the next number the choice.
+std::optional<std::string> move_to_free_name(const std::string& from, const std::string& folder,
+                                             const std::string& name) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string chosen = free_file_name(name, [&](const std::string& candidate) {
+      return g_file_test(path_in(folder, candidate).c_str(), G_FILE_TEST_EXISTS);
+    });
+    const std::string to = path_in(folder, chosen);
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+      return to;
+    }
+    if (errno == EEXIST) continue;
+    // File systems without RENAME_NOREPLACE: a hard link fails just as safely on a taken name.
+    if (errno != EINVAL && errno != ENOSYS) return std::nullopt;
+    if (link(from.c_str(), to.c_str()) == 0) {
+      g_unlink(from.c_str());
+      return to;
+    }
+    if (errno != EEXIST) return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+// Shows the file selected in the user's file manager, through its D-Bus interface.
+void reveal(const char* path) {
+  GError* raw = nullptr;
+  auto bus = Ref<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
+  ErrorPtr error(raw);
+  if (!bus) return;
+  GCharPtr uri(g_filename_to_uri(path, nullptr, nullptr));
+  if (!uri) return;
+  const char* uris[] = {uri.get(), nullptr};
+  g_dbus_connection_call(
+      bus.get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+      "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(^ass)", uris, ""), nullptr,
+      G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
+      +[](GObject* source, GAsyncResult* result, gpointer) {
+        GError* raw = nullptr;
+        GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw);
+        ErrorPtr error(raw);
+        if (reply) g_variant_unref(reply);
+        if (error) std::fprintf(stderr, "cannot show the download: %s\n", error->message);
+      },
+      nullptr);
+}
+
+}  // namespace
+
+struct Downloads::Active {
+  Downloads* owner = nullptr;
+  Ref<WebKitDownload> download;
+  std::string folder;
+  std::string name;       // the safe name the user will find it under, or a numbered one
+  std::string temporary;  // where the data goes until it is complete
+  bool failed = false;
+  std::vector<SignalConnection> connections;
+};
+
+Downloads::Downloads(DesktopNotifier& notifier, WebKitNetworkSession* session)
+    : notifier_(notifier) {
+  started_ = connect(
+      session, "download-started",
+      +[](WebKitNetworkSession*, WebKitDownload* download, gpointer self) {
+        static_cast<Downloads*>(self)->start(download);
+      },
+      this);
+}
+
+Downloads::~Downloads() {
+  for (auto& active : active_) {
+    active->connections.clear();
+    webkit_download_cancel(active->download.get());
+    if (!active->temporary.empty()) g_unlink(active->temporary.c_str());
+  }
+}
+
+void Downloads::start(WebKitDownload* download) {
+  auto owned = std::make_unique<Active>();
+  Active* active = owned.get();
+  active->owner = this;
+  active->download = Ref<WebKitDownload>::share(download);
+  active_.push_back(std::move(owned));
+
+  // Decided at once, with no dialog: the name the server suggests, made safe. The data goes to
+  // a hidden temporary file beside it, made here so that no one else holds that name.
+  active->connections.push_back(connect(
+      download, "decide-destination",
+      +[](WebKitDownload* download, const char* suggested, gpointer data) -> gboolean {
+        auto& active = *static_cast<Active*>(data);
+        active.folder = download_folder();
+        active.name = safe_file_name(suggested ? suggested : "");
+        if (g_mkdir_with_parents(active.folder.c_str(), 0755) != 0) {
+          std::fprintf(stderr, "cannot make the download folder %s\n", active.folder.c_str());
+          webkit_download_cancel(download);
+          return TRUE;
+        }
+        std::string pattern = path_in(active.folder, ".download-XXXXXX.part");
+        const int fd = g_mkstemp(pattern.data());
+        if (fd < 0) {
+          std::fprintf(stderr, "cannot write in the download folder %s\n", active.folder.c_str());
+          webkit_download_cancel(download);
+          return TRUE;
+        }
+        close(fd);
+        active.temporary = pattern;
+        webkit_download_set_allow_overwrite(download, TRUE);
+        webkit_download_set_destination(download, active.temporary.c_str());
+        return TRUE;
+      },
+      active));
+
+  active->connections.push_back(connect(
+      download, "failed",
+      +[](WebKitDownload*, GError* error, gpointer data) {
+        auto& active = *static_cast<Active*>(data);
+        active.failed = true;
+        std::fprintf(stderr, "download of %s failed: %s\n", active.name.c_str(),
+                     error ? error->message : "unknown error");
+      },
+      active));
+
+  // Comes after "failed" as well, so the end of every download passes here once.
+  active->connections.push_back(connect(
+      download, "finished",
+      +[](WebKitDownload*, gpointer data) {
+        auto* active = static_cast<Active*>(data);
+        active->owner->end(active);
+      },
+      active));
+}
+
+// Says where the file is; a click on the notification shows it in the file manager.
+void Downloads::notify_saved(const std::string& path) {
+  GCharPtr name(g_path_get_basename(path.c_str()));
+  GCharPtr folder(g_path_get_dirname(path.c_str()));
+  GCharPtr body(g_strdup_printf("%s is in %s", name.get(), folder.get()));
+  notifier_.show("download-" + std::to_string(++finished_), "Download complete", body.get(),
+                 [path] { reveal(path.c_str()); });
+}
+
+void Downloads::end(Active* active) {
+  if (!active->temporary.empty()) {
+    if (active->failed) {
+      g_unlink(active->temporary.c_str());
+    } else if (auto saved = move_to_free_name(active->temporary, active->folder, active->name)) {
+      notify_saved(*saved);
+    } else {
+      std::fprintf(stderr, "cannot save the download %s in %s\n", active->name.c_str(),
+                   active->folder.c_str());
+      g_unlink(active->temporary.c_str());
+    }
+  }
+  // GLib holds the download for the rest of this emission, and disconnecting a handler while
+  // it runs is allowed, so the record can go now.
+  active_.remove_if([active](const auto& owned) { return owned.get() == active; });
+}
+
+void download_unshowable_responses(WebKitWebView* view) {
+  g_signal_connect(view, "decide-policy",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision,
+                                  WebKitPolicyDecisionType type, gpointer) -> gboolean {
+                     if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+                     auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+                     if (webkit_response_policy_decision_is_mime_type_supported(response)) {
+                       return FALSE;  // shown, or an attachment, which WebKit downloads itself
+                     }
+                     // Only a response with content: an empty answer is not a file.
+                     const guint status = webkit_uri_response_get_status_code(
+                         webkit_response_policy_decision_get_response(response));
+                     if (status < 200 || status > 299 || status == 204 || status == 205) {
+                       return FALSE;
+                     }
+                     webkit_policy_decision_download(decision);
+                     return TRUE;
+                   }),
+                   nullptr);
+}
+
+}  // namespace shell::gtk

@@ -1,0 +1,42 @@
+#pragma once
+// Downloads of the network session: saved in the user's download folder under a safe, free name,
+// announced by a desktop notification that reveals the file when clicked.
+
+#include <gtk/gtk.h>
+#include <webkit/webkit.h>
+
+#include <list>
+#include <memory>
+#include <string>
+
+#include "desktop_notifier.h"
+#include "gobject_ref.h"
+
+namespace shell::gtk {
+
+class Downloads {
+ public:
+  // Takes every download the session starts. The notifier must outlive this.
+  Downloads(DesktopNotifier& notifier, WebKitNetworkSession* session);
+  Downloads(const Downloads&) = delete;
+  Downloads& operator=(const Downloads&) = delete;
+  ~Downloads();
+
+  struct Active;  // one download on its way
+
+ private:
+  void start(WebKitDownload* download);
+  void end(Active* active);
+  void notify_saved(const std::string& path);
+
+  DesktopNotifier& notifier_;
+  SignalConnection started_;
+  std::list<std::unique_ptr<Active>> active_;
+  unsigned finished_ = 0;  // numbers the notifications, so that each download keeps its own
+};
+
+// A response the view cannot show (a file type it has no viewer for) becomes a download, where
+// WebKit by itself would drop it without a word.
+void download_unshowable_responses(WebKitWebView* view);
+
+}  // namespace shell::gtk

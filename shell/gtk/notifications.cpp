@@ -1,0 +1,103 @@
+#include "notifications.h"
+
+#include <memory>
+
+namespace shell::gtk {
+
+Notifications::Notifications(DesktopNotifier& notifier, const Context& context)
+    : notifier_(notifier), origins_(context.page_origins) {
+  // WebKit asks once per web process which origins hold the permission. Only the content origins
+  // do; every other origin's request is refused (watch()), so it never gets to show one.
+  initialize_ = connect(
+      webkit_web_context_get_default(), "initialize-notification-permissions",
+      +[](WebKitWebContext* web, gpointer self) {
+        GList* allowed = nullptr;
+        for (const auto& origin : static_cast<Notifications*>(self)->origins_) {
+          allowed = g_list_prepend(allowed, webkit_security_origin_new_for_uri(origin.c_str()));
+        }
+        webkit_web_context_initialize_notification_permissions(web, allowed, nullptr);
+        g_list_free_full(allowed, reinterpret_cast<GDestroyNotify>(webkit_security_origin_unref));
+      },
+      this);
+}
+
+Notifications::~Notifications() {
+  while (!shown_.empty()) withdraw(shown_.begin()->first);
+}
+
+void Notifications::watch(WebKitWebView* view, GtkWindow* window) {
+  struct Watch {
+    Notifications* self;
+    GtkWindow* window;
+  };
+  auto owned = std::make_unique<Watch>(Watch{this, window});
+  g_signal_connect_data(
+      view, "show-notification",
+      G_CALLBACK(+[](WebKitWebView*, WebKitNotification* notification, gpointer data) -> gboolean {
+        auto* watch = static_cast<Watch*>(data);
+        return watch->self->show(notification, watch->window);
+      }),
+      owned.release(),
+      [](gpointer data, GClosure*) { std::unique_ptr<Watch>(static_cast<Watch*>(data)); },
+      GConnectFlags(0));
+  // The content origins hold the permission from the start and are never asked, so a request
+  // that arrives comes from some other origin.
+  g_signal_connect(
+      view, "permission-request",
+      G_CALLBACK(+[](WebKitWebView*, WebKitPermissionRequest* request, gpointer) -> gboolean {
+        if (!WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request)) return FALSE;
+        webkit_permission_request_deny(request);
+        return TRUE;
+      }),
+      nullptr);
+}
+
+std::string Notifications::desktop_id(std::uint64_t id) {
+  return "web-notification-" + std::to_string(id);
+}
+
+bool Notifications::show(WebKitNotification* web, GtkWindow* window) {
+  const std::uint64_t id = webkit_notification_get_id(web);
+  Shown& shown = shown_[id];
+  shown.notification = Ref<WebKitNotification>::share(web);
+  shown.window = Ref<GtkWindow>::share(window);
+  struct Closed {
+    Notifications* self;
+    std::uint64_t id;
+  };
+  shown.closed = SignalConnection(
+      web,
+      g_signal_connect_data(
+          web, "closed", G_CALLBACK(+[](WebKitNotification*, gpointer data) {
+            // GLib keeps the notification and this handler's data for the rest of the
+            // emission, so the record that holds both can go now.
+            const Closed closed = *static_cast<Closed*>(data);
+            closed.self->withdraw(closed.id);
+          }),
+          std::make_unique<Closed>(Closed{this, id}).release(),
+          [](gpointer data, GClosure*) { std::unique_ptr<Closed>(static_cast<Closed*>(data)); },
+          GConnectFlags(0)));
+  const char* body = webkit_notification_get_body(web);
+  notifier_.show(desktop_id(id), webkit_notification_get_title(web), body ? body : "",
+                 [this, id] { clicked(id); });
+  return true;
+}
+
+void Notifications::clicked(std::uint64_t id) {
+  auto found = shown_.find(id);
+  if (found == shown_.end()) return;
+  // The window first, so that the page's click handler runs in a window the user sees.
+  gtk_window_present(found->second.window.get());
+  webkit_notification_clicked(found->second.notification.get());
+  // The desktop has taken it away; a later close() from the page finds nothing to withdraw.
+  shown_.erase(found);
+}
+
+void Notifications::withdraw(std::uint64_t id) {
+  auto found = shown_.find(id);
+  if (found == shown_.end()) return;
+  notifier_.withdraw(desktop_id(id));
+  shown_.erase(found);
+}
+
+}  // namespace shell::gtk
