@@ -152,7 +152,9 @@ class SampleApp {
     std::string id;
     {
       std::lock_guard lock(state_->mutex);
-      id = "r" + std::to_string(++state_->next_id);
+      // Appended rather than `"r" + ...`, which GCC 12 at -O3 flags with a false -Wrestrict.
+      id = "r";
+      id += std::to_string(++state_->next_id);
     }
     std::string script(js);
     for (char& c : script) {
