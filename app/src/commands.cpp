@@ -33,32 +33,31 @@ std::string describe(const Json& value) {
   }
 }
 
-// Starts the opener with the URL as its only argument and answers null once it has ended,
-// whatever its outcome: what the opener does is not the page's business.
-void run_opener_then_answer_null(const std::string& program, std::string url, shell::Reply reply) {
-  // std::function needs a copyable callable; the one answer is shared with it.
-  auto shared = std::make_shared<shell::Reply>(std::move(reply));
-  const std::string args[] = {std::move(url)};
-  shell::run_child(program, args, [shared](shell::ChildEnd) { shared->resolve(nullptr); });
-}
-
 void open_url(shell::Invocation& call, const OpenerSettings& opener) {
   auto url = open_url_argument(call.args);
   if (!url) {
     call.reply.reject(url.error().text);
     return;
   }
-  // Only web and contact URLs reach the opener: a file: URL or an smb: share handed to the
-  // system opener could start a local program.
-  if (!shell::url_scheme_allowed(url.value(), opener.schemes)) {
-    call.reply.resolve(nullptr);
-    return;
+  // std::function needs a copyable callable; the one answer is shared with it. The answer waits
+  // for the opener to end, without holding up the event loop, whatever its outcome: what the
+  // opener does is not the page's business. A refused URL is answered null at once.
+  auto reply = std::make_shared<shell::Reply>(std::move(call.reply));
+  if (!start_opener(opener, std::move(url).value(),
+                    [reply](shell::ChildEnd) { reply->resolve(nullptr); })) {
+    reply->resolve(nullptr);
   }
-  // The answer waits for the opener to end, without holding up the event loop.
-  run_opener_then_answer_null(opener.program, std::move(url).value(), std::move(call.reply));
 }
 
 }  // namespace
+
+bool start_opener(const OpenerSettings& opener, std::string url,
+                  std::function<void(shell::ChildEnd)> on_end) {
+  if (!shell::url_scheme_allowed(url, opener.schemes)) return false;
+  const std::string args[] = {std::move(url)};
+  shell::run_child(opener.program, args, std::move(on_end));
+  return true;
+}
 
 shell::Expected<std::string> open_url_argument(const shell::Payload& args) {
   auto error = [](std::string_view reason) {

@@ -1,11 +1,13 @@
 #pragma once
 // The native commands that pages of the application may call.
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "shell/expected.h"
 #include "shell/invocation.h"
+#include "shell/platform.h"
 
 namespace quillmoor {
 
@@ -17,6 +19,13 @@ struct OpenerSettings {
 // close_app, minimize_app, show_window, start_drag and open_url, by exact name. Each answers null;
 // only open_url's argument errors reject.
 shell::CommandHandler make_command_handler(OpenerSettings opener);
+
+// Starts the opener with `url` as its only argument, no shell, when the URL's scheme is one of
+// the opener's; `on_end` runs on the main thread once it has ended. False, and nothing started,
+// for any other URL: a file: URL or an smb: share handed to the system opener could start a
+// local program.
+bool start_opener(const OpenerSettings& opener, std::string url,
+                  std::function<void(shell::ChildEnd)> on_end);
 
 // The text of open_url's `url`, or the rejection's text.
 shell::Expected<std::string> open_url_argument(const shell::Payload& args);
