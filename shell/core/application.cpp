@@ -61,7 +61,8 @@ void Application::Impl::on_page_message(const std::weak_ptr<WindowBackend>& from
   }
   // The caller's origin comes from the view that holds the page, never from the message.
   router.dispatch(Invocation{std::move(call->name), std::move(call->args), Window(from),
-                             origin_of(context.local_scheme, message.page_uri), std::move(reply)});
+                             origin_of(context.local_scheme, message.page_uri),
+                             std::move(message.page_uri), nullptr, std::move(reply)});
 }
 
 void Application::Impl::on_window_closed(const WindowBackend* window) {
@@ -104,9 +105,10 @@ Expected<Application> Builder::build(Context context, std::unique_ptr<Backend> b
     plugin_scripts.insert(plugin_scripts.end(), plugin.page_scripts.begin(),
                           plugin.page_scripts.end());
   }
-  auto impl = std::make_unique<Application::Impl>(std::move(context),
-                                                  Router(std::move(handler_), std::move(plugins_)),
-                                                  std::move(setup_), std::move(backend));
+  AccessRules rules = context.access_rules;
+  auto impl = std::make_unique<Application::Impl>(
+      std::move(context), Router(std::move(handler_), std::move(plugins_), std::move(rules)),
+      std::move(setup_), std::move(backend));
   impl->open_externally = std::move(open_externally_);
   impl->key = random_key();
   impl->page_scripts.push_back(

@@ -1,5 +1,7 @@
 #include "router.h"
 
+#include <algorithm>
+
 namespace shell {
 
 namespace {
@@ -8,13 +10,33 @@ constexpr std::string_view kPluginPrefix = "plugin:";
 
 void Router::dispatch(Invocation call) const {
   if (call.name.starts_with(kPluginPrefix)) {
-    // No access rules are granted yet, so every plug-in command is refused.
-    call.reply.reject(command_not_allowed(call.name));
+    dispatch_plugin_call(std::move(call));
     return;
   }
+  // The application's own commands are outside the rules: it declares none for them.
   if (handler_ && handler_(call)) {
     // A handler that took the call but dropped it unanswered is caught by the Reply itself.
     return;
+  }
+  if (!call.reply.answered()) call.reply.reject(command_not_found(call.name));
+}
+
+void Router::dispatch_plugin_call(Invocation call) const {
+  // Each of our windows holds one web view, under the window's label.
+  const std::string label = call.window.label();
+  const CallingPage page{label, label, call.origin == "local", call.page_url};
+  if (!rules_.allows(call.name, page)) {
+    call.reply.reject(command_not_allowed(call.name));
+    return;
+  }
+  const std::string_view rest = std::string_view(call.name).substr(kPluginPrefix.size());
+  const auto bar = rest.find('|');
+  const std::string_view module = rest.substr(0, bar);
+  const std::string_view command = bar == std::string_view::npos ? "" : rest.substr(bar + 1);
+  auto plugin = std::ranges::find_if(plugins_, [&](const Plugin& p) { return p.name == module; });
+  if (plugin != plugins_.end() && plugin->handle) {
+    call.scope = &rules_.scope(module);
+    if (plugin->handle(call, command)) return;
   }
   if (!call.reply.answered()) call.reply.reject(command_not_found(call.name));
 }

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "shell/access.h"
 #include "shell/assets.h"
 #include "shell/window.h"
 
@@ -45,7 +46,11 @@ struct Invocation {
   std::string name;
   Payload args;
   Window window;
-  std::string origin;  // of the calling page, taken from its web view, never from the message
+  std::string origin;    // of the calling page, taken from its web view, never from the message
+  std::string page_url;  // the calling page's URL, from the same place
+  // For a plug-in command that the rules allowed: the plug-in's scope, which its commands check
+  // the URLs they act on against.
+  const UrlScope* scope = nullptr;
   Reply reply;
 };
 

@@ -37,8 +37,13 @@ inline shell::Reply recording_reply(const std::shared_ptr<ReplyLog>& log) {
 inline shell::Invocation invocation(std::string name, shell::Payload args,
                                     const std::shared_ptr<ReplyLog>& log,
                                     shell::Window window = {}) {
-  return shell::Invocation{std::move(name), std::move(args), std::move(window),
-                           "https://app.norvane.example", recording_reply(log)};
+  return shell::Invocation{std::move(name),
+                           std::move(args),
+                           std::move(window),
+                           "https://app.norvane.example",
+                           "https://app.norvane.example/",
+                           nullptr,
+                           recording_reply(log)};
 }
 
 inline Answer resolved(const shell::Json& value) {
