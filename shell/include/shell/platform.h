@@ -1,13 +1,15 @@
 #pragma once
 // What every backend provides for the whole process, outside any application or window: the
 // event loop of the main thread, child processes waited for on it, and the system's random
-// source. The core uses these and nothing else of the platform's process-wide services.
+// source, and the desktop's file manager. The core uses these and nothing else of the platform's
+// process-wide services.
 
 #include <sys/types.h>
 
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
 
 namespace shell {
 
@@ -25,5 +27,9 @@ void watch_child(pid_t pid, std::function<void(ChildEnd)> on_end);
 
 // Fills `out` from the system's cryptographic random source.
 void random_bytes(std::span<std::uint8_t> out);
+
+// Asks the desktop's file manager to show the item at the absolute path `path` in its folder.
+// Calls `done` on the main thread with whether a file manager took the request. Never blocks.
+void show_in_file_manager(const std::string& path, std::function<void(bool shown)> done);
 
 }  // namespace shell

@@ -34,7 +34,18 @@ void random_bytes(std::span<std::uint8_t> out) {
   for (auto& byte : out) byte = static_cast<std::uint8_t>(source());
 }
 
+void show_in_file_manager(const std::string& path, std::function<void(bool)> done) {
+  auto& manager = testing::fake_file_manager();
+  if (manager.present) manager.shown.push_back(path);
+  post_to_loop([done = std::move(done), present = manager.present] { done(present); });
+}
+
 namespace testing {
+
+FakeFileManager& fake_file_manager() {
+  static FakeFileManager manager;
+  return manager;
+}
 
 void run_posted_work() {
   while (!posted().empty()) {

@@ -36,4 +36,12 @@ class FakeBackend final : public Backend {
 // Runs the work posted to the loop so far, and what that work posts, until none is left.
 void run_posted_work();
 
+// The desktop's file manager as the fake platform offers it: the paths it was asked to show, and
+// whether one is there to take the request.
+struct FakeFileManager {
+  std::vector<std::string> shown;
+  bool present = true;
+};
+FakeFileManager& fake_file_manager();
+
 }  // namespace shell::testing
