@@ -5,6 +5,7 @@
 #include "application_impl.h"
 #include "origin.h"
 #include "page_call.h"
+#include "plugin_page_scripts.h"
 #include "shell/fatal.h"
 #include "shell/platform.h"
 #include "web_process_deaths.h"
@@ -113,7 +114,10 @@ Expected<Application> Builder::build(Context context, std::unique_ptr<Backend> b
   impl->key = random_key();
   impl->page_scripts.push_back(
       page_api_script(impl->context.identity.product_name, kPageApiChannel, impl->key));
-  std::move(plugin_scripts.begin(), plugin_scripts.end(), std::back_inserter(impl->page_scripts));
+  for (auto& script :
+       plugin_page_scripts(std::move(plugin_scripts), impl->context.identity.product_name)) {
+    impl->page_scripts.push_back(std::move(script));
+  }
 
   Application::Impl* self = impl.get();
   PlatformSetup setup{

@@ -36,7 +36,9 @@
     });
   }
 
-  const api = Object.freeze({ invoke, core: Object.freeze({ invoke }) });
+  // Not frozen yet: the plug-ins' page scripts attach their modules, and the shell's last page
+  // script freezes it before the page's own scripts run.
+  const api = { invoke, core: Object.freeze({ invoke }) };
   Object.defineProperty(window, "@GLOBAL@", {
     value: api,
     writable: false,

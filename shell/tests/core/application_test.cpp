@@ -89,7 +89,8 @@ TEST(Application, WiresEachWindowWithItsContentUrlAndThePageScriptsInOrder) {
   Builder builder;
   builder.plugin(
       Plugin{.name = "a", .page_scripts = {"/* a1 */", "/* a2 */"}, .handle = {}, .on_ready = {}});
-  builder.plugin(Plugin{.name = "b", .page_scripts = {"/* b1 */"}, .handle = {}, .on_ready = {}});
+  builder.plugin(Plugin{
+      .name = "b", .page_scripts = {R"(window["@GLOBAL@"].b = 1;)"}, .handle = {}, .on_ready = {}});
   auto context = context_with({window("main")});
   context.windows.push_back(window("remote"));
   context.windows.back().content_url = "https://example.org/start";
@@ -101,12 +102,16 @@ TEST(Application, WiresEachWindowWithItsContentUrlAndThePageScriptsInOrder) {
   const WindowWiring& main = run.log->windows[0].second;
   EXPECT_EQ(main.content_url, "demoapp://localhost/index.html");
   EXPECT_EQ(run.log->windows[1].second.content_url, "https://example.org/start");
-  ASSERT_EQ(main.page_scripts.size(), 4u);
+  ASSERT_EQ(main.page_scripts.size(), 5u);
   EXPECT_NE(main.page_scripts[0].find(R"("demoapp")"), std::string::npos) << "page API first";
   EXPECT_EQ(key_of(main).size(), 32u);
   EXPECT_EQ(main.page_scripts[1], "/* a1 */");
   EXPECT_EQ(main.page_scripts[2], "/* a2 */");
-  EXPECT_EQ(main.page_scripts[3], "/* b1 */");
+  EXPECT_EQ(main.page_scripts[3], R"(window["demoapp"].b = 1;)") << "the API's name filled in";
+  // Last, so that the plug-ins have attached their modules when the page API is frozen.
+  const std::string& seal = main.page_scripts[4];
+  EXPECT_NE(seal.find(R"(window["demoapp"])"), std::string::npos) << seal;
+  EXPECT_NE(seal.find("Object.freeze("), std::string::npos) << seal;
 }
 
 TEST(Application, InstallsNoPageScriptsWithoutTheGlobalPageApi) {
