@@ -19,7 +19,7 @@ OpenerSettings configured_opener() {
 void run(const std::function<void(shell::Builder&)>& extend) {
   OpenerSettings opener = configured_opener();
   shell::Builder builder;
-  builder.plugin(shell::opener_plugin(opener.program, opener.schemes));
+  builder.plugin(shell::opener_plugin(opener.program));
   builder.open_externally(open_in_browser(opener));
   builder.command_handler(make_command_handler(std::move(opener)));
   builder.setup(make_setup_step());

@@ -2,31 +2,84 @@
 
 #include <memory>
 
+#include "opener_arguments.h"
+#include "shell/platform.h"
 #include "shell/process.h"
-#include "shell/url_scheme.h"
 
 namespace shell {
 
-Plugin opener_plugin(std::string opener_program, std::vector<std::string> allowed_schemes) {
+namespace {
+
+// std::function needs a copyable callable; the one answer is shared with it.
+std::shared_ptr<Reply> share(Reply& reply) {
+  return std::make_shared<Reply>(std::move(reply));
+}
+
+// The opener program with `item` as its only argument, no shell. The answer waits for it to end,
+// without holding up the event loop, and is null whatever its outcome: what the opener does is
+// not the page's business.
+void open_with_opener(const std::string& program, std::string item, Reply& reply) {
+  const std::string args[] = {std::move(item)};
+  run_child(program, args, [reply = share(reply)](ChildEnd) { reply->resolve(nullptr); });
+}
+
+void open_url(Invocation& call, const std::string& program) {
+  auto url = opener::string_argument(call.args, "url", "open_url");
+  if (!url) return call.reply.reject(url.error().text);
+  if (auto own = opener::no_chosen_program(call.args); !own) {
+    return call.reply.reject(own.error().text);
+  }
+  // The scope, not the page, says which URLs leave the application: a file: or smb: URL handed
+  // to the desktop's opener could open local files and shares or start programs.
+  if (!call.scope || !call.scope->admits(url.value())) {
+    return call.reply.reject("Not allowed to open url " + url.value());
+  }
+  open_with_opener(program, std::move(url).value(), call.reply);
+}
+
+Expected<std::string> path_argument(const Invocation& call, std::string_view command) {
+  auto path = opener::string_argument(call.args, "path", command);
+  if (!path) return path;
+  return opener::absolute_path(std::move(path).value());
+}
+
+void open_path(Invocation& call, const std::string& program) {
+  auto path = path_argument(call, "open_path");
+  if (!path) return call.reply.reject(path.error().text);
+  if (auto own = opener::no_chosen_program(call.args); !own) {
+    return call.reply.reject(own.error().text);
+  }
+  open_with_opener(program, std::move(path).value(), call.reply);
+}
+
+void reveal_item(Invocation& call, const std::string& program) {
+  auto path = path_argument(call, "reveal_item");
+  if (!path) return call.reply.reject(path.error().text);
+  // Without a file manager on the bus, the folder that holds the item is the next best thing.
+  show_in_file_manager(path.value(), [reply = share(call.reply), program,
+                                      folder = opener::parent_folder(path.value())](bool shown) {
+    if (shown) return reply->resolve(nullptr);
+    const std::string args[] = {folder};
+    run_child(program, args, [reply](ChildEnd) { reply->resolve(nullptr); });
+  });
+}
+
+}  // namespace
+
+Plugin opener_plugin(std::string opener_program) {
   Plugin plugin;
   plugin.name = "opener";
-  plugin.handle = [program = std::move(opener_program), schemes = std::move(allowed_schemes)](
-                      Invocation& call, std::string_view command) {
-    if (command != "open_url") return false;
-    const Json* args = std::get_if<Json>(&call.args);
-    if (!args || !args->is_object() || !args->contains("url") || !(*args)["url"].is_string()) {
-      call.reply.reject("invalid args `url` for command `open_url`");
-      return true;
+  plugin.handle = [program = std::move(opener_program)](Invocation& call,
+                                                        std::string_view command) {
+    if (command == "open_url") {
+      open_url(call, program);
+    } else if (command == "open_path") {
+      open_path(call, program);
+    } else if (command == "reveal_item") {
+      reveal_item(call, program);
+    } else {
+      return false;
     }
-    const std::string url = (*args)["url"].get<std::string>();
-    if (!url_scheme_allowed(url, schemes)) {
-      call.reply.reject("Not allowed to open url " + url);
-      return true;
-    }
-    // std::function needs a copyable callable; the one answer is shared with it.
-    auto reply = std::make_shared<Reply>(std::move(call.reply));
-    const std::string argv[] = {url};
-    run_child(program, argv, [reply](ChildEnd) { reply->resolve(nullptr); });
     return true;
   };
   return plugin;

@@ -1,0 +1,247 @@
+// The opener plug-in's commands, called as the router hands them over: which arguments and URLs
+// start the opener program, with what, and what the page is answered. The program is a small
+// script that notes its arguments; the fake platform's loop reaps it.
+
+#include "shell/opener_plugin.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fake_backend.h"
+#include "reply_log.h"
+#include "shell/access.h"
+
+namespace shell {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Answer;
+using testing::fake_file_manager;
+using testing::invocation;
+using testing::rejected;
+using testing::ReplyLog;
+using testing::resolved;
+using testing::run_posted_work;
+
+// The opener's scope as the application declares it.
+AccessRules rules_with_opener_scope() {
+  Capability capability;
+  capability.identifier = "test";
+  capability.windows = {"main"};
+  capability.local = true;
+  capability.permissions = {"opener:default"};
+  capability.scopes = {{"opener", {"mailto:*", "tel:*", "http://*", "https://*"}, {}}};
+  auto rules = AccessRules::resolve({capability});
+  EXPECT_TRUE(rules) << rules.error().text;
+  return rules ? std::move(rules).value() : AccessRules{};
+}
+
+class OpenerPluginTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "shell-opener-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    program_ = dir_ / "opener";
+    // One line per start: each argument in brackets, so that a split or merged one shows.
+    std::ofstream(program_) << "#!/bin/sh\n"
+                            << "for a in \"$@\"; do printf '[%s]' \"$a\"; done >>'"
+                            << (dir_ / "calls").string() << "'\n"
+                            << "echo >>'" << (dir_ / "calls").string() << "'\n";
+    fs::permissions(program_, fs::perms::owner_all);
+    plugin_ = opener_plugin(program_.string());
+    fake_file_manager() = {};
+  }
+  void TearDown() override {
+    run_posted_work();
+    fake_file_manager() = {};
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+
+  // Calls `command` with `args` as a page would, runs the loop until nothing is left, and gives
+  // back the answers.
+  std::vector<Answer> call(std::string_view command, Payload args,
+                           const UrlScope* scope = nullptr) {
+    auto log = std::make_shared<ReplyLog>();
+    Invocation call = invocation("plugin:opener|" + std::string(command), std::move(args), log);
+    call.scope = scope;
+    EXPECT_TRUE(plugin_.handle(call, command));
+    // Answered only once the program has ended, so a page cannot start openers faster than they
+    // finish; refusals are answered at once.
+    const bool answered_at_once = !log->answers.empty();
+    run_posted_work();
+    if (answered_at_once) {
+      EXPECT_FALSE(log->answers.front().ok) << "answered before it ended";
+    }
+    return log->answers;
+  }
+
+  std::vector<std::string> opener_calls() const {
+    std::vector<std::string> lines;
+    std::ifstream in(dir_ / "calls");
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+
+  fs::path dir_;
+  fs::path program_;
+  Plugin plugin_;
+};
+
+TEST_F(OpenerPluginTest, OpensOnlyUrlsInTheScopeWithTheUrlAsTheOnlyArgument) {
+  const AccessRules rules = rules_with_opener_scope();
+  const UrlScope& scope = rules.scope("opener");
+  const std::string refused = "Not allowed to open url ";
+  const struct {
+    const char* url;
+    bool opened;
+  } cases[] = {
+      {"https://example.org/a b?q=1&r=\"2\"#top", true},
+      {"http://example.org/", true},
+      {"mailto:someone@example.org?subject=hi", true},
+      {"tel:+15550100", true},
+      {"file:///etc/passwd", false},
+      {"smb://x/y", false},
+      {"javascript:alert(1)", false},
+      {"quillmoor://localhost/index.html", false},
+      {"/usr/bin/xterm", false},
+      {"--help", false},
+      {"", false},
+  };
+  std::vector<std::string> expected_calls;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    auto answers = call("open_url", Json{{"url", c.url}}, &scope);
+    EXPECT_EQ(answers,
+              std::vector<Answer>{c.opened ? resolved(nullptr) : rejected(refused + c.url)});
+    if (c.opened) expected_calls.push_back("[" + std::string(c.url) + "]");
+    EXPECT_EQ(opener_calls(), expected_calls);
+  }
+}
+
+TEST_F(OpenerPluginTest, RefusesOpenUrlWithoutAStringUrlAChosenProgramOrAScope) {
+  const AccessRules rules = rules_with_opener_scope();
+  const UrlScope& scope = rules.scope("opener");
+  const std::string bad_url = "invalid args `url` for command `open_url`";
+  const std::string chosen = "opening with a chosen program is not allowed";
+  const struct {
+    const char* what;
+    Payload args;
+    const UrlScope* scope;
+    std::string error;
+  } cases[] = {
+      {"no url", Json::object(), &scope, bad_url},
+      {"a number", Json{{"url", 7}}, &scope, bad_url},
+      {"null", Json{{"url", nullptr}}, &scope, bad_url},
+      {"an array", Json{{"url", Json::array({"https://example.org/"})}}, &scope, bad_url},
+      {"not an object", Json("https://example.org/"), &scope, bad_url},
+      {"a byte body", Bytes{'h', 't', 't', 'p'}, &scope, bad_url},
+      {"with a program", Json{{"url", "https://example.org/"}, {"with", "xterm"}}, &scope, chosen},
+      {"with an empty program", Json{{"url", "https://example.org/"}, {"with", ""}}, &scope,
+       chosen},
+      {"no scope", Json{{"url", "https://example.org/"}}, nullptr,
+       "Not allowed to open url https://example.org/"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(call("open_url", c.args, c.scope), std::vector<Answer>{rejected(c.error)});
+  }
+  EXPECT_EQ(opener_calls(), std::vector<std::string>{});
+
+  // An absent program, spelled as null, is no choice.
+  EXPECT_EQ(call("open_url", Json{{"url", "https://example.org/"}, {"with", nullptr}}, &scope),
+            std::vector<Answer>{resolved(nullptr)});
+  EXPECT_EQ(opener_calls(), std::vector<std::string>{"[https://example.org/]"});
+}
+
+TEST_F(OpenerPluginTest, AnswersNullWhenTheOpenerCannotStartOrFails) {
+  const AccessRules rules = rules_with_opener_scope();
+  for (const char* program : {"/nonexistent/opener", "/bin/false"}) {
+    SCOPED_TRACE(program);
+    plugin_ = opener_plugin(program);
+    EXPECT_EQ(call("open_url", Json{{"url", "https://example.org/"}}, &rules.scope("opener")),
+              std::vector<Answer>{resolved(nullptr)});
+  }
+}
+
+// The path commands take absolute paths only: nothing relative to the shell's working folder, and
+// nothing the opener could read as an option.
+TEST_F(OpenerPluginTest, PathCommandsTakeAbsolutePathsOnly) {
+  for (const char* command : {"open_path", "reveal_item"}) {
+    SCOPED_TRACE(command);
+    const std::string bad_path = "invalid args `path` for command `" + std::string(command) + "`";
+    const struct {
+      const char* what;
+      Payload args;
+      std::string error;
+    } cases[] = {
+        {"no path", Json::object(), bad_path},
+        {"a number", Json{{"path", 1}}, bad_path},
+        {"a byte body", Bytes{'/', 't'}, bad_path},
+        {"empty", Json{{"path", ""}}, "the path is empty"},
+        {"relative", Json{{"path", "notes/today.txt"}},
+         "the path is not absolute: notes/today.txt"},
+        {"an option", Json{{"path", "--version"}}, "the path is not absolute: --version"},
+        {"home-relative", Json{{"path", "~/x"}}, "the path is not absolute: ~/x"},
+        {"a NUL", Json{{"path", std::string("/tmp/a\0b", 8)}}, "the path holds a NUL character"},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      EXPECT_EQ(call(command, c.args), std::vector<Answer>{rejected(c.error)});
+    }
+  }
+  EXPECT_EQ(call("open_path", Json{{"path", "/tmp/x"}, {"with", "xterm"}}),
+            std::vector<Answer>{rejected("opening with a chosen program is not allowed")});
+  EXPECT_EQ(opener_calls(), std::vector<std::string>{});
+  EXPECT_EQ(fake_file_manager().shown, std::vector<std::string>{});
+}
+
+TEST_F(OpenerPluginTest, OpenPathHandsTheOpenerThePathAsItIs) {
+  EXPECT_EQ(call("open_path", Json{{"path", "/tmp/a folder/b;c.txt"}}),
+            std::vector<Answer>{resolved(nullptr)});
+  EXPECT_EQ(opener_calls(), std::vector<std::string>{"[/tmp/a folder/b;c.txt]"});
+}
+
+TEST_F(OpenerPluginTest, RevealItemAsksTheFileManagerAndOpensTheFolderWithoutOne) {
+  EXPECT_EQ(call("reveal_item", Json{{"path", "/home/u/notes.txt"}}),
+            std::vector<Answer>{resolved(nullptr)});
+  EXPECT_EQ(fake_file_manager().shown, std::vector<std::string>{"/home/u/notes.txt"});
+  EXPECT_EQ(opener_calls(), std::vector<std::string>{}) << "the file manager took it";
+
+  fake_file_manager().present = false;
+  const struct {
+    const char* path;
+    const char* folder;
+  } cases[] = {
+      {"/home/u/notes.txt", "/home/u"},
+      {"/home/u/photos/", "/home/u"},
+      {"/home//u//a", "/home/u"},
+      {"/home/u/a/../b", "/home/u"},
+      {"/etc", "/"},
+      {"/", "/"},
+  };
+  std::vector<std::string> expected;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(call("reveal_item", Json{{"path", c.path}}), std::vector<Answer>{resolved(nullptr)});
+    expected.push_back("[" + std::string(c.folder) + "]");
+    EXPECT_EQ(opener_calls(), expected);
+  }
+}
+
+TEST_F(OpenerPluginTest, LeavesCommandsItDoesNotHaveToTheRouter) {
+  auto log = std::make_shared<ReplyLog>();
+  Invocation call = invocation("plugin:opener|open_with", Json::object(), log);
+  EXPECT_FALSE(plugin_.handle(call, "open_with"));
+  EXPECT_FALSE(call.reply.answered());
+}
+
+}  // namespace
+}  // namespace shell
