@@ -6,6 +6,11 @@
 #include "shell/platform.h"
 #include "shell/process.h"
 
+namespace shell::scripts {
+extern const std::string_view opener_module;
+extern const std::string_view link_diversion;
+}  // namespace shell::scripts
+
 namespace shell {
 
 namespace {
@@ -69,6 +74,7 @@ void reveal_item(Invocation& call, const std::string& program) {
 Plugin opener_plugin(std::string opener_program) {
   Plugin plugin;
   plugin.name = "opener";
+  plugin.page_scripts = {std::string(scripts::opener_module), std::string(scripts::link_diversion)};
   plugin.handle = [program = std::move(opener_program)](Invocation& call,
                                                         std::string_view command) {
     if (command == "open_url") {
