@@ -1,0 +1,67 @@
+// The opener's page module in the real window's host page: what reaches the opener, what is
+// refused, and that no page script can replace the module.
+
+#include "e2e_fixture.h"
+
+namespace quillmoor::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class OpenerModuleTest : public DesktopTest {};
+
+TEST_F(OpenerModuleTest, OpenUrlOpensOnlyUrlsInTheScope) {
+  auto app = start_app();
+  ASSERT_TRUE(app);
+
+  EXPECT_EQ(app->value("return await quillmoor.opener.openUrl('https://example.org/a?b=1#c');"),
+            nullptr);
+  EXPECT_TRUE(eventually([&] { return !app->opener_calls().empty(); }, 10s));
+
+  const char* refused[] = {"file:///etc/passwd", "smb://x/y", "javascript:alert(1)"};
+  for (const char* url : refused) {
+    SCOPED_TRACE(url);
+    Json answer = app->eval(std::string("return await quillmoor.opener.openUrl('") + url + "');");
+    EXPECT_EQ(answer,
+              (Json{{"ok", false}, {"value", std::string("Not allowed to open url ") + url}}));
+  }
+  // Through the page API directly, a program of the page's choosing is refused too.
+  EXPECT_EQ(app->eval("return await quillmoor.invoke('plugin:opener|open_url',"
+                      "  {url: 'https://example.org/with', with: '/usr/bin/xterm'});"),
+            (Json{{"ok", false}, {"value", "opening with a chosen program is not allowed"}}));
+  // No permission grants opening local paths.
+  EXPECT_EQ(app->eval("return await quillmoor.opener.openPath('/etc/passwd');"),
+            (Json{{"ok", false}, {"value", "Command plugin:opener|open_path not allowed by ACL"}}));
+
+  std::this_thread::sleep_for(1s);
+  const std::vector<std::string> expected{
+      "argc=1\targ=https://example.org/a?b=1#c\tfd0=/dev/null\tfd1=/dev/null\tfd2=/dev/null"};
+  EXPECT_EQ(app->opener_calls(), expected);
+}
+
+TEST_F(OpenerModuleTest, NoPageScriptCanReplaceOrRemoveTheModule) {
+  auto app = start_app();
+  ASSERT_TRUE(app);
+  EXPECT_EQ(app->value(R"js(
+    const before = quillmoor.opener;
+    const attempts = [
+      () => { quillmoor.opener = { openUrl: () => 'swapped' }; },
+      () => { delete quillmoor.opener; },
+      () => { Object.defineProperty(quillmoor, 'opener', { value: {} }); },
+      () => { quillmoor.opener.openUrl = () => 'swapped'; },
+      () => { quillmoor.extra = {}; },
+    ];
+    // Whether a failed attempt throws depends on the caller's strictness; the outcome does not.
+    for (const attempt of attempts) {
+      try { attempt(); } catch (e) {}
+    }
+    return { kept: quillmoor.opener === before && typeof before.openUrl === 'function',
+             sealed: Object.isFrozen(quillmoor) && Object.isFrozen(before),
+             functions: Object.keys(before).sort(), extra: 'extra' in quillmoor };
+  )js"),
+            Json::parse(R"({"kept":true,"sealed":true,
+                            "functions":["openPath","openUrl","revealItem"],"extra":false})"));
+}
+
+}  // namespace
+}  // namespace quillmoor::test
