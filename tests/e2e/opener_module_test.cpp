@@ -39,6 +39,34 @@ TEST_F(OpenerModuleTest, OpenUrlOpensOnlyUrlsInTheScope) {
   EXPECT_EQ(app->opener_calls(), expected);
 }
 
+// Without a file manager on the bus the folder opens; with one, it is asked to show the item.
+TEST_F(OpenerModuleTest, RevealItemShowsTheItemInTheFileManagerOrOpensItsFolder) {
+  auto app = start_app();
+  ASSERT_TRUE(app);
+  const std::string reveal =
+      "return await quillmoor.opener.revealItem('/tmp/two words/notes.txt');";
+
+  EXPECT_EQ(app->value(reveal), nullptr);
+  const std::vector<std::string> folder_opened{
+      "argc=1\targ=/tmp/two words\tfd0=/dev/null\tfd1=/dev/null\tfd2=/dev/null"};
+  EXPECT_EQ(app->opener_calls(), folder_opened);
+
+  TempDir dir;
+  const std::string log = dir.file("file-manager.log");
+  ChildProcess::Options options;
+  options.env = desktop->env();
+  auto file_manager = ChildProcess::start({QUILLMOOR_FAKE_FILE_MANAGER, log}, options);
+  ASSERT_TRUE(file_manager);
+  ASSERT_TRUE(eventually([&] { return read_file(log) == "owned\n"; }, 10s)) << read_file(log);
+
+  EXPECT_EQ(app->value(reveal), nullptr);
+  EXPECT_EQ(read_file(log), "owned\nShowItems\tfile:///tmp/two%20words/notes.txt\tstartup=\n");
+  EXPECT_EQ(app->opener_calls(), folder_opened) << "the file manager took it";
+
+  EXPECT_EQ(app->eval("return await quillmoor.opener.revealItem('notes.txt');"),
+            (Json{{"ok", false}, {"value", "the path is not absolute: notes.txt"}}));
+}
+
 TEST_F(OpenerModuleTest, NoPageScriptCanReplaceOrRemoveTheModule) {
   auto app = start_app();
   ASSERT_TRUE(app);
