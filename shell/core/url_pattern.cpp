@@ -162,8 +162,8 @@ Expected<UrlPattern> UrlPattern::compile(std::string_view text) {
   }
   if (ends_after_host) {
     path = "*";
-  } else if (path.empty() && !hostname.empty() && special_scheme(protocol)) {
-    path = "/";
+  } else if (path.empty() && !hostname.empty()) {
+    path = "/";  // as a URL with a host and no path is read
   }
 
   UrlPattern pattern;
