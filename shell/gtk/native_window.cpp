@@ -112,6 +112,13 @@ void NativeWindow::build(const WindowSettings& s) {
   backend_.notifications().watch(view_, w);
   media_ = std::make_unique<MediaPrompts>(w, view_, backend_.remembered(), backend_.context());
 
+  // A page's fullscreen (a video, a shared screen) fills the window, which keeps its size: the
+  // window is a fixed frame around the application, not a player.
+  for (const char* signal : {"enter-fullscreen", "leave-fullscreen"}) {
+    connections_.push_back(connect(
+        view_, signal, +[](WebKitWebView*, gpointer) -> gboolean { return TRUE; }, nullptr));
+  }
+
   connections_.push_back(connect(
       view_, "load-changed",
       +[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {

@@ -1,6 +1,6 @@
 // Camera and microphone for the framed remote application on WebKit's stand-in devices: asked
 // once in a dialog over the window, remembered across restarts, and never asked for a frame that
-// the remote application did not let use them.
+// the remote application did not let use them; and fullscreen within the window.
 
 #include "e2e_fixture.h"
 
@@ -126,6 +126,34 @@ TEST_F(MediaTest, ARefusalIsKeptAndAFrameWithoutLeaveIsNeverAsked) {
   ASSERT_EQ(in_frame(kAskForCamera)["ok"], true);
   EXPECT_EQ(media_outcome(), "refused:NotAllowedError");
   EXPECT_TRUE(desktop->windows_titled(kDialogTitle).empty());
+}
+
+// A video the user puts in fullscreen fills the window, which keeps its size and place.
+TEST_F(MediaTest, FullscreenFillsTheWindowAndLeavesItsSize) {
+  auto app = start();
+  ASSERT_TRUE(app);
+  const Rect before = desktop->frame_geometry(app->window());
+  ASSERT_EQ(
+      in_frame("const b = document.createElement('button');"
+               "b.style.cssText = 'position:fixed;inset:0;width:100%;height:100%;z-index:99';"
+               "b.onclick = () => document.documentElement.requestFullscreen().then("
+               "  () => { window.full = 'in'; }, (e) => { window.full = 'refused:' + e.name; });"
+               "window.full = null;"
+               "document.body.appendChild(b);"
+               "return true;")["ok"],
+      true);
+  click_in_window(*app, 500, 300);
+  ASSERT_TRUE(
+      eventually([&] { return in_frame("return window.full;")["value"].is_string(); }, 10s));
+  EXPECT_EQ(in_frame("return window.full;")["value"], "in");
+  EXPECT_EQ(in_frame("return document.fullscreenElement === document.documentElement;")["value"],
+            true);
+  std::this_thread::sleep_for(500ms);
+  const Rect after = desktop->frame_geometry(app->window());
+  EXPECT_EQ(after.width, before.width);
+  EXPECT_EQ(after.height, before.height);
+  EXPECT_EQ(desktop->wm_state(app->window()), WmState::normal);
+  EXPECT_EQ(in_frame("document.exitFullscreen(); return true;")["ok"], true);
 }
 
 }  // namespace
