@@ -111,5 +111,13 @@ TEST(Access, TheOpenersScopeAdmitsBrowserAndContactLinksOnly) {
   }
 }
 
+TEST(Access, AHostThatMakesNoPatternFailsStartUpWithItsText) {
+  for (const char* host : {"app(1).example", "user@app.example", "app.example:port"}) {
+    auto rules = shell::AccessRules::resolve({main_capability(host)});
+    ASSERT_FALSE(rules) << host;
+    EXPECT_NE(rules.error().text.find(host), std::string::npos) << rules.error().text;
+  }
+}
+
 }  // namespace
 }  // namespace quillmoor
