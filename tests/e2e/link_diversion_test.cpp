@@ -63,9 +63,7 @@ class LinkDiversionTest : public DesktopTest {
   }
 
   // The window manager takes Alt clicks for itself (they move windows): this desktop's window
-  // manager is given a configuration without mouse bindings, so that the page gets them. And the
-  // virtual display's keymap puts Meta on Alt's modifier, where no program can tell the two apart:
-  // Meta goes to the Win keys, on a modifier of its own.
+  // manager is given a configuration without mouse bindings, so that the page gets them.
   void release_modifier_clicks() {
     namespace fs = std::filesystem;
     const fs::path config = fs::path(desktop->dir().path()) / ".config" / "openbox";
@@ -77,12 +75,20 @@ class LinkDiversionTest : public DesktopTest {
     options.env = desktop->env();
     options.env["HOME"] = desktop->dir().path();
     EXPECT_EQ(run_command({"openbox", "--reconfigure"}, options), 0);
-    EXPECT_EQ(run_command({"setxkbmap", "-option", "altwin:meta_win"}, options), 0);
   }
 
   // A click on the middle of element `id` of the window's page, with `modifier` held (an xdotool
-  // key name, or none).
+  // key name, or none). No key of the virtual display gives the web view a Meta modifier (its
+  // keymap puts Meta on Alt's modifier, and the Win keys are Super), so a Meta click is dispatched
+  // by the page itself, as a click event like the one the view would send.
   void click(AppProcess& app, const std::string& id, const std::string& modifier = "") {
+    if (modifier == "meta") {
+      app.value("document.getElementById('" + id +
+                "').dispatchEvent(new MouseEvent('click', {bubbles: true, cancelable: true,"
+                "  composed: true, view: window, button: 0, metaKey: true}));"
+                "return true;");
+      return;
+    }
     Json at = app.value("const r = document.getElementById('" + id +
                         "').getBoundingClientRect();"
                         "return [Math.round(r.x + r.width / 2), Math.round(r.y + r.height / 2)];");
@@ -132,7 +138,7 @@ TEST_F(LinkDiversionTest, NewContextClicksGoToTheOpenerOnceAndOtherClicksTakeThe
       {"plain click", "plain", "", "plain", nullptr, false},
       {"target other than exactly _blank", "blank-upper", "", "blank-upper", nullptr, false},
       {"Alt click", "blank", "alt", "blank", nullptr, false},
-      {"Meta click", "blank", "Meta_L", "blank", nullptr, false},
+      {"Meta click", "blank", "meta", "blank", nullptr, false},
       {"cancelled by the page", "cancelled", "", "cancelled", nullptr, true},
       {"a file: address", "file", "", "file", nullptr, false},
   };

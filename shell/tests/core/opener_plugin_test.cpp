@@ -103,7 +103,7 @@ TEST_F(OpenerPluginTest, OpensOnlyUrlsInTheScopeWithTheUrlAsTheOnlyArgument) {
     const char* url;
     bool opened;
   } cases[] = {
-      {"https://example.org/a b?q=1&r=\"2\"#top", true},
+      {"https://example.org/a%20b?q=1&r=$(id);x='y'#top", true},
       {"http://example.org/", true},
       {"mailto:someone@example.org?subject=hi", true},
       {"tel:+15550100", true},
