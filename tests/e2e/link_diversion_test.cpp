@@ -169,7 +169,8 @@ TEST_F(LinkDiversionTest, NewContextClicksGoToTheOpenerOnceAndOtherClicksTakeThe
                         "[false,false,false,true],[false,false,false,false],"
                         "[false,false,false,false]]"));
 
-  // Left to its full course, the file: link opens nothing either, and no window.
+  // Left to its full course, the file: link opens nothing either, and no window. (WebKit ends the
+  // web process over a new window for a file: URL, and the host page is loaded again.)
   const size_t windows = desktop->managed_windows().size();
   app->value("document.getElementById('file').dataset.letGo = 'yes'; return true;");
   click(*app, "file");
