@@ -104,6 +104,10 @@ Expected<std::shared_ptr<WindowBackend>> GtkBackend::open_window_impl(
   return std::shared_ptr<WindowBackend>(NativeWindow::create(*this, settings, std::move(wiring)));
 }
 
+std::vector<Plugin> GtkBackend::core_modules_impl(ModuleServices&) {
+  return {};
+}
+
 int GtkBackend::run_impl(LoopEvents events) {
   events_ = std::move(events);
   // The first activation is the loop's first event; a later one is a second start of the
