@@ -55,12 +55,13 @@
 
   const event = freeze({
     // Resolves with a function that stops the listening.
-    async listen(name, callback, options = {}) {
+    async listen(name, callback, options) {
+      const target = options ? options.target : undefined;
       const handler = nextCallback++;
       callbacks.set(handler, callback);
       let id;
       try {
-        id = await plugin("event", "listen", { event: name, target: options.target, handler });
+        id = await plugin("event", "listen", { event: name, target, handler });
       } catch (error) {
         callbacks.delete(handler);
         throw error;

@@ -64,6 +64,7 @@ Plugin CoreModules::app_module() {
            [this, listener_args](Invocation& call, const CallArgs& args) -> Expected<Json> {
              auto listener = listener_args(args);
              if (!listener) return listener.error();
+             if (!call.window.exists()) return Error{"window not found"};
              auto& [event, handler] = listener.value();
              app_listeners_.push_back({call.window.label(), std::move(event), handler});
              return Json(nullptr);

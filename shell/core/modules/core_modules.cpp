@@ -21,15 +21,15 @@ std::vector<Plugin> CoreModules::plugins() {
 
 void CoreModules::emit(std::string_view event, const Json& payload,
                        const std::optional<std::string>& target) {
+  // ASCII-only JSON is a valid script literal, and replacing broken UTF-8 keeps a payload that
+  // native code built carelessly from throwing here.
+  const auto literal = [](const Json& value) {
+    return value.dump(-1, ' ', true, Json::error_handler_t::replace);
+  };
   for (const EventListener& listener : events_.audience(event, target)) {
     auto window = services_.window(listener.window);
     if (!window) continue;
     const Json message{{"event", listener.event}, {"id", listener.id}, {"payload", payload}};
-    // ASCII-only JSON is a valid script literal, and replacing broken UTF-8 keeps a payload that
-    // native code built carelessly from throwing here.
-    const auto literal = [](const Json& value) {
-      return value.dump(-1, ' ', true, Json::error_handler_t::replace);
-    };
     window->evaluate_script("(window[" + literal(callbacks_name_) + "] || (() => {}))(" +
                             std::to_string(listener.handler) + ", " + literal(message) + ");");
   }

@@ -19,7 +19,7 @@ nlohmann::json rect_json(const GdkRectangle& r, int scale) {
 
 }  // namespace
 
-ScreenPoint surface_origin(GdkSurface* surface) {
+std::optional<ScreenPoint> surface_origin(GdkSurface* surface) {
 #ifdef GDK_WINDOWING_X11
   if (surface && GDK_IS_X11_SURFACE(surface)) {
     Display* display = gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface));
@@ -27,12 +27,12 @@ ScreenPoint surface_origin(GdkSurface* surface) {
     int x = 0, y = 0;
     XTranslateCoordinates(display, gdk_x11_surface_get_xid(surface), DefaultRootWindow(display), 0,
                           0, &x, &y, &child);
-    return {x, y};
+    return ScreenPoint{x, y};
   }
 #else
   (void)surface;
 #endif
-  return {};
+  return std::nullopt;
 }
 
 FrameExtents frame_extents(GdkSurface* surface) {

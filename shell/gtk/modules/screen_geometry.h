@@ -4,6 +4,8 @@
 
 #include <gtk/gtk.h>
 
+#include <optional>
+
 #include <nlohmann/json.hpp>
 
 namespace shell::gtk {
@@ -16,8 +18,8 @@ struct FrameExtents {
   int left = 0, right = 0, top = 0, bottom = 0;
 };
 
-// The top-left corner of the surface on the screen.
-ScreenPoint surface_origin(GdkSurface* surface);
+// The top-left corner of the surface on the screen; nothing where the display has no positions.
+std::optional<ScreenPoint> surface_origin(GdkSurface* surface);
 // What the window manager's frame adds around the surface.
 FrameExtents frame_extents(GdkSurface* surface);
 ScreenPoint pointer_position(GdkDisplay* display);

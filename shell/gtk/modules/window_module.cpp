@@ -100,15 +100,17 @@ Plugin window_module(ModuleServices& services) {
       query("scale_factor", services, [](const Target& t) { return Json(t.scale); }),
       query("inner_position", services,
             [](const Target& t) {
-              const ScreenPoint origin = surface_origin(t.surface);
+              const auto origin = surface_origin(t.surface);
+              if (!origin) return point(0, 0);
               const ScreenPoint offset = view_offset(t);
-              return point(origin.x + offset.x, origin.y + offset.y);
+              return point(origin->x + offset.x, origin->y + offset.y);
             }),
       query("outer_position", services,
             [](const Target& t) {
-              const ScreenPoint origin = surface_origin(t.surface);
+              const auto origin = surface_origin(t.surface);
+              if (!origin) return point(0, 0);
               const FrameExtents frame = frame_extents(t.surface);
-              return point(origin.x - frame.left, origin.y - frame.top);
+              return point(origin->x - frame.left, origin->y - frame.top);
             }),
       query("inner_size", services,
             [](const Target& t) {
