@@ -12,5 +12,6 @@ extern const std::string_view remote_host;  // host, or host:port in test and de
 extern const std::string_view url_opener;
 extern const std::span<const std::string> open_url_schemes;
 extern const std::string_view trusted_cert_pem;  // empty but in test and demo builds
+extern const bool mock_capture_devices;          // test builds only
 
 }  // namespace quillmoor::build

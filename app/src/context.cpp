@@ -1,5 +1,6 @@
 #include "context.h"
 
+#include "access.h"
 #include "build_settings.h"
 #include "identity.h"
 #include "window_icon.h"
@@ -33,6 +34,10 @@ shell::Expected<shell::Context> build_context() {
   // The window's page stays on the host page or the remote application itself.
   context.page_origins = {"https://" + std::string(build::remote_host)};
   context.browser_schemes.assign(build::open_url_schemes.begin(), build::open_url_schemes.end());
+  context.mock_capture_devices = build::mock_capture_devices;
+  auto rules = shell::AccessRules::resolve({main_capability(build::remote_host)});
+  if (!rules) return rules.error();
+  context.access_rules = std::move(rules).value();
   if (!build::trusted_cert_pem.empty()) {
     context.trusted_certificate = shell::TrustedCertificate{host_without_port(build::remote_host),
                                                             std::string(build::trusted_cert_pem)};

@@ -95,7 +95,8 @@ void NativeWindow::build(const WindowSettings& s) {
       },
       this));
 
-  view_ = create_web_view(backend_.session(), s, content_.get(), backend_.software_rendering());
+  view_ = create_web_view(backend_.session(), s, content_.get(), backend_.software_rendering(),
+                          backend_.context().mock_capture_devices);
   download_unshowable_responses(view_);
   GtkWidget* view = GTK_WIDGET(view_);
   if (s.min_width || s.min_height) {
@@ -109,6 +110,14 @@ void NativeWindow::build(const WindowSettings& s) {
   gtk_window_set_child(w, view);
   enable_zoom(backend_.application(), w, view_, backend_.remembered());
   backend_.notifications().watch(view_, w);
+  media_ = std::make_unique<MediaPrompts>(w, view_, backend_.remembered(), backend_.context());
+
+  // A page's fullscreen (a video, a shared screen) fills the window, which keeps its size: the
+  // window is a fixed frame around the application, not a player.
+  for (const char* signal : {"enter-fullscreen", "leave-fullscreen"}) {
+    connections_.push_back(connect(
+        view_, signal, +[](WebKitWebView*, gpointer) -> gboolean { return TRUE; }, nullptr));
+  }
 
   connections_.push_back(connect(
       view_, "load-changed",
@@ -147,6 +156,7 @@ void NativeWindow::build(const WindowSettings& s) {
         auto* window = static_cast<NativeWindow*>(self);
         window->popups_.reset();
         window->web_process_.reset();
+        window->media_.reset();
         if (window->wiring_.on_closed) window->wiring_.on_closed();
       },
       this));

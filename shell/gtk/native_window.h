@@ -13,6 +13,7 @@
 #include "shell/backend.h"
 #include "shell/window.h"
 #include "shell/window_settings.h"
+#include "media_prompts.h"
 #include "web_process_watch.h"
 
 namespace shell::gtk {
@@ -61,6 +62,7 @@ class NativeWindow final : public WindowBackend, public std::enable_shared_from_
   std::vector<SignalConnection> connections_;
   std::unique_ptr<Popups> popups_;  // closed with the window
   std::unique_ptr<WebProcessWatch> web_process_;
+  std::unique_ptr<MediaPrompts> media_;  // with its dialog, gone before the window
 };
 
 }  // namespace shell::gtk

@@ -87,7 +87,8 @@ void register_local_scheme(GtkBackend& backend) {
 }
 
 WebKitWebView* create_web_view(WebKitNetworkSession* session, const WindowSettings& s,
-                               WebKitUserContentManager* content, bool software) {
+                               WebKitUserContentManager* content, bool software,
+                               bool mock_capture) {
   auto settings = Ref<WebKitSettings>::adopt(webkit_settings_new());
   if (software) {
     webkit_settings_set_hardware_acceleration_policy(settings.get(),
@@ -96,6 +97,10 @@ WebKitWebView* create_web_view(WebKitNetworkSession* session, const WindowSettin
   webkit_settings_set_enable_javascript(settings.get(), !s.scripting_disabled);
   webkit_settings_set_enable_developer_extras(settings.get(), s.devtools.value_or(false));
   if (s.user_agent) webkit_settings_set_user_agent(settings.get(), s.user_agent->c_str());
+  // Calls: each request is still the user's to grant (media_prompts.cpp).
+  webkit_settings_set_enable_media_stream(settings.get(), TRUE);
+  webkit_settings_set_enable_webrtc(settings.get(), TRUE);
+  webkit_settings_set_enable_mock_capture_devices(settings.get(), mock_capture);
   return WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", session,
                                       "user-content-manager", content, "settings", settings.get(),
                                       nullptr));

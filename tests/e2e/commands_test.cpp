@@ -79,6 +79,10 @@ TEST_F(CommandsTest, RejectionsReachThePageAsStrings) {
        "invalid args `url` for command `open_url`: command open_url expected a value for key url "
        "but the IPC call used a bytes payload"},
       {"quillmoor.invoke('plugin:window|show')", "Command plugin:window|show not allowed by ACL"},
+      {"quillmoor.invoke('plugin:window|set_size', {width: 10, height: 10})",
+       "Command plugin:window|set_size not allowed by ACL"},
+      {"quillmoor.invoke('plugin:opener|open_path', {path: '/etc/passwd'})",
+       "Command plugin:opener|open_path not allowed by ACL"},
   };
   for (const Case& c : cases) {
     Json answer = app->value(std::string("try { await ") + c.call +

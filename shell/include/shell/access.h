@@ -29,6 +29,8 @@ struct Capability {
   std::vector<std::string> remote_urls;  // URL patterns of the remote pages it admits
   // Permission sets, such as "core:default", "opener:default" or "core:window:allow-close".
   std::vector<std::string> permissions;
+  // Permission sets whose commands these pages may not call, whatever another capability grants.
+  std::vector<std::string> denied;
   std::vector<ScopeDeclaration> scopes;
 };
 

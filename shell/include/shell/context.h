@@ -47,6 +47,8 @@ struct Context {
   // When a window's web process dies three times within a minute, the window loads its content
   // with this query instead of reloading it as it does before: the page shows its failure screen.
   std::string gave_up_query = "gave-up";
+  // Cameras and microphones are WebKit's stand-ins, for tests.
+  bool mock_capture_devices = false;
   // Whether a page may open the web inspector (the webview module's toggle).
   bool developer_tools = false;
   // Which pages may call which plug-in commands; by default none may call any.

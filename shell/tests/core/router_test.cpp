@@ -47,6 +47,45 @@ TEST(Router, RefusesPluginCommandsBeforeTheyReachAnyHandler) {
   EXPECT_EQ(plugin_calls, 0);
 }
 
+TEST(Router, HandsAnAllowedPluginCallToItsPluginWithThePluginsScope) {
+  Capability any_window;
+  any_window.windows = {"*"};
+  any_window.remote_urls = {"https://app.norvane.example/*"};
+  any_window.permissions = {"opener:default", "core:path:default"};
+  any_window.scopes = {{"opener", {"https://*"}, {}}};
+  auto rules = AccessRules::resolve({any_window});
+  ASSERT_TRUE(rules) << rules.error().text;
+
+  std::vector<std::string> seen;
+  bool scope_admits_https = false;
+  Plugin opener;
+  opener.name = "opener";
+  opener.handle = [&](Invocation& call, std::string_view command) {
+    seen.emplace_back(command);
+    scope_admits_https = call.scope && call.scope->admits("https://example.com/");
+    if (command != "open_url") return false;
+    call.reply.resolve(nullptr);
+    return true;
+  };
+  int handler_calls = 0;
+  const Router router([&](Invocation&) { return ++handler_calls, false; }, {opener},
+                      std::move(rules).value());
+
+  auto log = std::make_shared<ReplyLog>();
+  router.dispatch(invocation("plugin:opener|open_url", Json{{"url", "https://x"}}, log));
+  router.dispatch(invocation("plugin:opener|reveal_item", Json::object(), log));
+  router.dispatch(invocation("plugin:path|join", Json::object(), log));  // no such plug-in here
+  router.dispatch(invocation("plugin:window|show", Json::object(), log));
+  EXPECT_EQ(log->answers,
+            (std::vector<Answer>{resolved(nullptr),
+                                 rejected("Command plugin:opener|reveal_item not found"),
+                                 rejected("Command plugin:path|join not found"),
+                                 rejected("Command plugin:window|show not allowed by ACL")}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"open_url", "reveal_item"}));
+  EXPECT_TRUE(scope_admits_https);
+  EXPECT_EQ(handler_calls, 0);
+}
+
 TEST(Router, RejectsANameNoHandlerTakes) {
   {
     SCOPED_TRACE("handler declines");

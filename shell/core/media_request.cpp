@@ -1,0 +1,54 @@
+#include "media_request.h"
+
+#include <algorithm>
+
+#include "origin.h"
+
+namespace shell {
+
+std::vector<std::string_view> MediaRequest::kinds() const {
+  std::vector<std::string_view> kinds;
+  if (camera) kinds.push_back("camera");
+  if (microphone) kinds.push_back("microphone");
+  if (screen) kinds.push_back("screen");
+  return kinds;
+}
+
+std::string MediaRequest::question() const {
+  std::vector<std::string> what;
+  if (camera) what.emplace_back("your camera");
+  if (microphone) what.emplace_back(camera ? "microphone" : "your microphone");
+  std::string text = "Allow the application to ";
+  if (!what.empty()) {
+    text += "use " + what[0];
+    if (what.size() > 1) text += " and " + what[1];
+    if (screen) text += " and to ";
+  }
+  if (screen) text += "share your screen";
+  return text + "?";
+}
+
+std::optional<std::string> media_origin(std::string_view top_page_uri,
+                                        std::string_view local_scheme,
+                                        std::span<const std::string> page_origins) {
+  if (page_origins.empty()) return std::nullopt;
+  const std::string origin = origin_of(local_scheme, top_page_uri);
+  if (origin == "local") return page_origins.front();
+  if (std::ranges::find(page_origins, origin) != page_origins.end()) return origin;
+  return std::nullopt;
+}
+
+MediaVerdict decide_media(const Remembered& remembered, std::string_view origin,
+                          const MediaRequest& request) {
+  const auto kinds = request.kinds();
+  if (kinds.empty()) return MediaVerdict::deny;
+  bool all_allowed = true;
+  for (const auto kind : kinds) {
+    const auto answer = remembered.permission(origin, kind);
+    if (answer == false) return MediaVerdict::deny;
+    all_allowed = all_allowed && answer == true;
+  }
+  return all_allowed ? MediaVerdict::allow : MediaVerdict::ask;
+}
+
+}  // namespace shell

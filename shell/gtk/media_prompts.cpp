@@ -1,0 +1,159 @@
+#include "media_prompts.h"
+
+namespace shell::gtk {
+
+namespace {
+
+MediaRequest media_of(WebKitUserMediaPermissionRequest* request) {
+  MediaRequest media;
+  if (webkit_user_media_permission_is_for_display_device(request)) {
+    media.screen = true;
+  } else {
+    media.camera = webkit_user_media_permission_is_for_video_device(request);
+    media.microphone = webkit_user_media_permission_is_for_audio_device(request);
+  }
+  return media;
+}
+
+GtkWidget* button(const char* label, const char* css_class) {
+  GtkWidget* b = gtk_button_new_with_label(label);
+  gtk_widget_add_css_class(b, css_class);
+  gtk_widget_set_hexpand(b, TRUE);
+  return b;
+}
+
+}  // namespace
+
+MediaPrompts::MediaPrompts(GtkWindow* window, WebKitWebView* view, RememberedFile& remembered,
+                           const Context& context)
+    : window_(window), view_(view), remembered_(remembered), context_(context) {
+  request_ = connect(
+      view, "permission-request",
+      +[](WebKitWebView*, WebKitPermissionRequest* request, gpointer self) -> gboolean {
+        return static_cast<MediaPrompts*>(self)->on_request(request);
+      },
+      this);
+}
+
+MediaPrompts::~MediaPrompts() {
+  close_dialog();
+  for (auto& w : waiting_) webkit_permission_request_deny(w.request.get());
+}
+
+bool MediaPrompts::on_request(WebKitPermissionRequest* request) {
+  const bool media = WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request);
+  const bool device_names = WEBKIT_IS_DEVICE_INFO_PERMISSION_REQUEST(request);
+  if (!media && !device_names) return false;  // another kind of request: someone else's
+
+  const char* uri = webkit_web_view_get_uri(view_);
+  const auto origin = media_origin(uri ? uri : "", context_.local_scheme, context_.page_origins);
+  if (!origin) {
+    webkit_permission_request_deny(request);
+    return true;
+  }
+  const Remembered& remembered = remembered_.state();
+  if (device_names) {
+    // Device names, as browsers give them: once the user has let the origin use a device.
+    const bool granted = remembered.permission(*origin, "camera") == true ||
+                         remembered.permission(*origin, "microphone") == true;
+    granted ? webkit_permission_request_allow(request) : webkit_permission_request_deny(request);
+    return true;
+  }
+  const MediaRequest asked = media_of(WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request));
+  switch (decide_media(remembered, *origin, asked)) {
+    case MediaVerdict::allow:
+      webkit_permission_request_allow(request);
+      return true;
+    case MediaVerdict::deny:
+      webkit_permission_request_deny(request);
+      return true;
+    case MediaVerdict::ask:
+      break;
+  }
+  waiting_.push_back({Ref<WebKitPermissionRequest>::share(request), *origin, asked});
+  if (!dialog_) ask_next();
+  return true;
+}
+
+void MediaPrompts::ask_next() {
+  // An earlier answer may already settle what waits behind it.
+  while (!waiting_.empty()) {
+    Waiting& next = waiting_.front();
+    const MediaVerdict verdict = decide_media(remembered_.state(), next.origin, next.media);
+    if (verdict == MediaVerdict::ask) break;
+    verdict == MediaVerdict::allow ? webkit_permission_request_allow(next.request.get())
+                                   : webkit_permission_request_deny(next.request.get());
+    waiting_.pop_front();
+  }
+  if (waiting_.empty()) return;
+
+  GtkWidget* dialog = gtk_window_new();
+  dialog_ = Ref<GtkWindow>::share(GTK_WINDOW(dialog));
+  GtkWindow* d = dialog_.get();
+  gtk_window_set_title(d, "Permission request");
+  gtk_window_set_transient_for(d, window_);
+  gtk_window_set_modal(d, TRUE);
+  gtk_window_set_resizable(d, FALSE);
+
+  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 18);
+  gtk_widget_set_margin_top(box, 24);
+  gtk_widget_set_margin_bottom(box, 18);
+  gtk_widget_set_margin_start(box, 24);
+  gtk_widget_set_margin_end(box, 24);
+  GtkWidget* question = gtk_label_new(waiting_.front().media.question().c_str());
+  gtk_label_set_wrap(GTK_LABEL(question), TRUE);
+  gtk_label_set_max_width_chars(GTK_LABEL(question), 40);
+  gtk_box_append(GTK_BOX(box), question);
+  GtkWidget* buttons = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
+  GtkWidget* deny = button("Don't Allow", "deny");
+  GtkWidget* allow = button("Allow", "suggested-action");
+  gtk_box_append(GTK_BOX(buttons), deny);
+  gtk_box_append(GTK_BOX(buttons), allow);
+  gtk_box_append(GTK_BOX(box), buttons);
+  gtk_window_set_child(d, box);
+
+  dialog_signals_.push_back(connect(
+      deny, "clicked",
+      +[](GtkButton*, gpointer self) { static_cast<MediaPrompts*>(self)->answer(false); }, this));
+  dialog_signals_.push_back(connect(
+      allow, "clicked",
+      +[](GtkButton*, gpointer self) { static_cast<MediaPrompts*>(self)->answer(true); }, this));
+  // Closed without an answer: this request is refused, and nothing is remembered.
+  dialog_signals_.push_back(connect(
+      d, "close-request",
+      +[](GtkWindow*, gpointer self) -> gboolean {
+        auto* prompts = static_cast<MediaPrompts*>(self);
+        webkit_permission_request_deny(prompts->waiting_.front().request.get());
+        prompts->waiting_.pop_front();
+        prompts->close_dialog();
+        prompts->ask_next();
+        return TRUE;
+      },
+      this));
+  // Refusing is what a stray Enter does.
+  gtk_window_set_default_widget(d, deny);
+  gtk_widget_grab_focus(deny);
+  gtk_window_present(d);
+}
+
+void MediaPrompts::answer(bool allowed) {
+  if (waiting_.empty()) return;
+  Waiting answered = std::move(waiting_.front());
+  waiting_.pop_front();
+  for (const auto kind : answered.media.kinds()) {
+    remembered_.state().set_permission(answered.origin, kind, allowed);
+  }
+  remembered_.save();
+  allowed ? webkit_permission_request_allow(answered.request.get())
+          : webkit_permission_request_deny(answered.request.get());
+  close_dialog();
+  ask_next();
+}
+
+void MediaPrompts::close_dialog() {
+  dialog_signals_.clear();
+  if (dialog_) gtk_window_destroy(dialog_.get());
+  dialog_ = {};
+}
+
+}  // namespace shell::gtk

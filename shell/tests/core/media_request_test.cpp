@@ -1,0 +1,50 @@
+#include "media_request.h"
+
+#include <gtest/gtest.h>
+
+namespace shell {
+namespace {
+
+TEST(MediaRequest, AsksInPlainWords) {
+  const struct {
+    MediaRequest request;
+    const char* question;
+  } cases[] = {
+      {{true, false, false}, "Allow the application to use your camera?"},
+      {{false, true, false}, "Allow the application to use your microphone?"},
+      {{true, true, false}, "Allow the application to use your camera and microphone?"},
+      {{false, false, true}, "Allow the application to share your screen?"},
+      {{false, true, true},
+       "Allow the application to use your microphone and to share your screen?"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.request.question(), c.question);
+}
+
+TEST(MediaRequest, SpeaksForTheRemoteApplicationOnlyFromAnAdmittedPage) {
+  const std::vector<std::string> origins{"https://app.example", "https://other.example"};
+  EXPECT_EQ(media_origin("app://localhost/index.html", "app", origins), "https://app.example");
+  EXPECT_EQ(media_origin("https://app.example/call", "app", origins), "https://app.example");
+  EXPECT_EQ(media_origin("https://other.example/", "app", origins), "https://other.example");
+  EXPECT_EQ(media_origin("https://evil.example/", "app", origins), std::nullopt);
+  EXPECT_EQ(media_origin("http://app.example/", "app", origins), std::nullopt);
+  EXPECT_EQ(media_origin("about:blank", "app", origins), std::nullopt);
+  EXPECT_EQ(media_origin("app://localhost/index.html", "app", {}), std::nullopt);
+}
+
+TEST(MediaRequest, ARememberedAnswerDecidesEachKind) {
+  Remembered remembered;
+  const std::string origin = "https://app.example";
+  const MediaRequest both{true, true, false};
+  EXPECT_EQ(decide_media(remembered, origin, both), MediaVerdict::ask);
+  remembered.set_permission(origin, "camera", true);
+  EXPECT_EQ(decide_media(remembered, origin, {true, false, false}), MediaVerdict::allow);
+  EXPECT_EQ(decide_media(remembered, origin, both), MediaVerdict::ask);  // microphone unknown
+  remembered.set_permission(origin, "microphone", false);
+  EXPECT_EQ(decide_media(remembered, origin, both), MediaVerdict::deny);
+  EXPECT_EQ(decide_media(remembered, "https://other.example", {true, false, false}),
+            MediaVerdict::ask);
+  EXPECT_EQ(decide_media(remembered, origin, {}), MediaVerdict::deny);
+}
+
+}  // namespace
+}  // namespace shell
