@@ -291,5 +291,64 @@ TEST_F(ModulesOnARealView, APageListensEmitsAndStopsThroughThePageApi) {
   EXPECT_EQ(report["registryListed"], false);
 }
 
+TEST_F(ModulesOnARealView, BadArgumentsAreRefusedByNameAndBreakNothing) {
+  struct Case {
+    std::string key;
+    Json args;
+    Answer want;
+  };
+  const Json pixel = {1, 2, 3, 4};
+  const Case cases[] = {
+      {"plugin:image|new",
+       {{"rgba", pixel}, {"width", -1}, {"height", 1}},
+       rejected("invalid args `width` for command `new`: out of range")},
+      {"plugin:image|new",
+       {{"rgba", pixel}, {"width", 1e12}, {"height", 1}},
+       rejected("invalid args `width` for command `new`: expected an integer in range")},
+      {"plugin:image|new",
+       {{"rgba", pixel}, {"width", 16384}, {"height", 16384}},
+       rejected("invalid args `width` for command `new`: the image is too large")},
+      {"plugin:image|new",
+       {{"rgba", "abc"}, {"width", 1}, {"height", 1}},
+       rejected("invalid args `rgba` for command `new`: expected an array of bytes")},
+      {"plugin:image|new",
+       {{"rgba", {256, 0, 0, 0}}, {"width", 1}, {"height", 1}},
+       rejected("invalid args `rgba` for command `new`: expected an array of bytes")},
+      {"plugin:image|rgba",
+       {{"rid", -5}},
+       rejected("invalid args `rid` for command `rgba`: out of range")},
+      {"plugin:image|size", Json::object(),
+       rejected("invalid args `rid` for command `size`: missing")},
+      {"plugin:image|from_bytes",
+       {{"bytes", {-1}}},
+       rejected("invalid args `bytes` for command `from_bytes`: expected an array of bytes")},
+      {"plugin:image|from_path",
+       {{"path", 7}},
+       rejected("invalid args `path` for command `from_path`: expected a string")},
+      {"plugin:window|title",
+       {{"label", 5}},
+       rejected("invalid args `label` for command `title`: expected a string")},
+      {"plugin:window|monitor_from_point",
+       {{"x", "a"}, {"y", 0}},
+       rejected("invalid args `x` for command `monitor_from_point`: expected a number")},
+      {"plugin:window|monitor_from_point", {{"x", 1e308}, {"y", -1e308}}, resolved(nullptr)},
+      {"plugin:webview|webview_size", Json::object(),
+       rejected("invalid args `label` for command `webview_size`: missing")},
+      {"plugin:webview|webview_position", {{"label", "nope"}}, rejected("webview not found")},
+  };
+  std::vector<Answer> got;
+  Answer title_after;
+  run([&](std::function<void()> done) {
+    for (const Case& c : cases) got.push_back(call(c.key, c.args));
+    title_after = call("plugin:window|title");
+    done();
+  });
+  ASSERT_EQ(got.size(), std::size(cases));
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i], cases[i].want) << cases[i].key << " " << cases[i].args;
+  }
+  EXPECT_EQ(title_after, resolved("Modules under test"));
+}
+
 }  // namespace
 }  // namespace shell
