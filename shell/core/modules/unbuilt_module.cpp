@@ -11,7 +11,7 @@ Plugin unbuilt_module(std::string_view module) {
   plugin.handle = [](Invocation& call, std::string_view) {
     // The router names the module by this plug-in; the table knows whether the command exists.
     const bool known = std::ranges::any_of(
-        command_table(), [&](const CommandSpec& spec) { return spec.key() == call.name; });
+        command_table(), [&](const CommandSpec& row) { return row.key() == call.name; });
     if (!known) return false;
     call.reply.reject("Command " + call.name + " is not available yet");
     return true;

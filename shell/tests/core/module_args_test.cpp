@@ -95,18 +95,18 @@ TEST(CoreModuleArgs, ListeningNeedsAWindowThatStillExists) {
 TEST(CoreModuleArgs, EveryCommandOfThePortableModulesIsTheirsAndMenusAndTraysWait) {
   ModuleHarness run;
   std::map<std::string, int> unbuilt;
-  for (const CommandSpec& spec : command_table()) {
-    const std::string key = spec.key();
+  for (const CommandSpec& row : command_table()) {
+    const std::string key = row.key();
     SCOPED_TRACE(key);
-    const bool portable = spec.module == "app" || spec.module == "event" || spec.module == "path" ||
-                          spec.module == "resources";
-    const bool waiting = spec.module == "menu" || spec.module == "tray";
+    const bool portable = row.module == "app" || row.module == "event" || row.module == "path" ||
+                          row.module == "resources";
+    const bool waiting = row.module == "menu" || row.module == "tray";
     if (!portable && !waiting) continue;
     const auto answer = run.call("main", key, Json::object());
     EXPECT_NE(answer, rejected(command_not_found(key)));
     if (waiting) {
       EXPECT_EQ(answer, rejected("Command " + key + " is not available yet"));
-      ++unbuilt[std::string(spec.module)];
+      ++unbuilt[std::string(row.module)];
     }
   }
   EXPECT_EQ(unbuilt, (std::map<std::string, int>{{"menu", 22}, {"tray", 11}}));

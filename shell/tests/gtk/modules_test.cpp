@@ -238,11 +238,11 @@ TEST_F(ModulesOnARealView, ImagesRoundTripAndFilesAreOnlyForTheLocalOrigin) {
 TEST_F(ModulesOnARealView, EveryWindowWebviewAndImageCommandIsTheirs) {
   std::vector<std::string> unhandled;
   run([&](std::function<void()> done) {
-    for (const CommandSpec& spec : command_table()) {
-      if (spec.module != "window" && spec.module != "webview" && spec.module != "image") continue;
+    for (const CommandSpec& row : command_table()) {
+      if (row.module != "window" && row.module != "webview" && row.module != "image") continue;
       // Operations on a window that does not exist, so that this one stays as it is.
-      const Answer answer = call(spec.key(), Json{{"label", "no-such-window"}});
-      if (answer == rejected(command_not_found(spec.key()))) unhandled.push_back(spec.key());
+      const Answer answer = call(row.key(), Json{{"label", "no-such-window"}});
+      if (answer == rejected(command_not_found(row.key()))) unhandled.push_back(row.key());
     }
     done();
   });
