@@ -34,6 +34,7 @@ void Application::Impl::on_ready() {
       return on_navigation(request);
     };
     wiring.on_web_process_gone = web_process_recovery(wiring.content_url, context.gave_up_query);
+    wiring.on_document = [this, label = settings.label] { modules->document_replaced(label); };
     auto window = backend->open_window(settings, std::move(wiring));
     if (!window) fatal("Failed to setup app: " + window.error().text);
     *slot = window.value();
@@ -67,6 +68,7 @@ void Application::Impl::on_page_message(const std::weak_ptr<WindowBackend>& from
 }
 
 void Application::Impl::on_window_closed(const WindowBackend* window) {
+  if (window) modules->window_closed(window->label());
   // Posted: the window's own handlers are still on the stack.
   post_to_loop([this, window] {
     std::erase_if(windows, [window](const auto& w) { return w.get() == window; });
@@ -101,25 +103,33 @@ Builder& Builder::open_externally(std::function<void(const std::string&)> open) 
 
 Expected<Application> Builder::build(Context context, std::unique_ptr<Backend> backend) && {
   if (!backend) return Error{"no platform backend"};
+  AccessRules rules = context.access_rules;
+  auto impl = std::make_unique<Application::Impl>(std::move(context), Router({}, {}),
+                                                  std::move(setup_), std::move(backend));
+  // Every application has the core modules, before its own plug-ins.
+  Application::Impl* self = impl.get();
+  impl->modules = std::make_unique<CoreModules>(impl->context, [self] {
+    return std::vector<Window>(self->windows.begin(), self->windows.end());
+  });
+  std::vector<Plugin> plugins = impl->modules->plugins();
+  std::ranges::move(impl->backend->core_modules(impl->modules->services()),
+                    std::back_inserter(plugins));
+  std::ranges::move(plugins_, std::back_inserter(plugins));
   std::vector<std::string> plugin_scripts;
-  for (const auto& plugin : plugins_) {
+  for (const auto& plugin : plugins) {
     plugin_scripts.insert(plugin_scripts.end(), plugin.page_scripts.begin(),
                           plugin.page_scripts.end());
   }
-  AccessRules rules = context.access_rules;
-  auto impl = std::make_unique<Application::Impl>(
-      std::move(context), Router(std::move(handler_), std::move(plugins_), std::move(rules)),
-      std::move(setup_), std::move(backend));
+  impl->router = Router(std::move(handler_), std::move(plugins), std::move(rules));
   impl->open_externally = std::move(open_externally_);
   impl->key = random_key();
-  impl->page_scripts.push_back(
-      page_api_script(impl->context.identity.product_name, kPageApiChannel, impl->key));
+  impl->page_scripts.push_back(page_api_script(impl->context.identity.product_name, kPageApiChannel,
+                                               impl->key, impl->modules->callbacks_name()));
   for (auto& script :
        plugin_page_scripts(std::move(plugin_scripts), impl->context.identity.product_name)) {
     impl->page_scripts.push_back(std::move(script));
   }
 
-  Application::Impl* self = impl.get();
   PlatformSetup setup{
       .context = impl->context,
       .serve_local =
@@ -150,6 +160,11 @@ std::optional<Window> Application::window(std::string_view label) const {
     if (window->label() == label) return Window(window);
   }
   return std::nullopt;
+}
+
+void Application::emit(std::string_view event, const Json& payload,
+                       std::optional<std::string> target) {
+  impl_->modules->emit(event, payload, target);
 }
 
 void Application::exit(int code) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "modules/core_modules.h"
 #include "navigation_rule.h"
 #include "router.h"
 #include "shell/app.h"
@@ -15,6 +16,8 @@ namespace shell {
 struct Application::Impl {
   Application* owner = nullptr;  // the handle the plug-ins and the setup step receive
   Context context;
+  // Made in Builder::build; outlives the router and the windows, which refer to it.
+  std::unique_ptr<CoreModules> modules;
   Router router;
   SetupStep setup;
   std::unique_ptr<Backend> backend;

@@ -63,12 +63,13 @@ std::string reply_envelope(bool ok, std::string_view value_json) {
 }
 
 std::string page_api_script(std::string_view global_name, std::string_view channel,
-                            std::string_view key) {
+                            std::string_view key, std::string_view callbacks_name) {
   std::string script(scripts::page_api);
   // The values are ours (identifier characters and hex); JSON quoting keeps them inert anyway.
   replace_all(script, "\"@GLOBAL@\"", Json(global_name).dump());
   replace_all(script, "\"@CHANNEL@\"", Json(channel).dump());
   replace_all(script, "\"@KEY@\"", Json(key).dump());
+  replace_all(script, "\"@CALLBACKS@\"", Json(callbacks_name).dump());
   return script;
 }
 

@@ -25,9 +25,10 @@ std::optional<PageCall> parse_page_call(std::string_view message, std::string_vi
 // What the page API receives back; it resolves or rejects its promise from "ok".
 std::string reply_envelope(bool ok, std::string_view value_json);
 
-// The page API script for this run, with its global name, channel and key filled in.
+// The page API script for this run, with its global name, channel and key filled in, and the
+// name under which it keeps the event callbacks that the native side calls.
 std::string page_api_script(std::string_view global_name, std::string_view channel,
-                            std::string_view key);
+                            std::string_view key, std::string_view callbacks_name);
 
 // 128 random bits as hex, from the system's random source.
 std::string random_key();

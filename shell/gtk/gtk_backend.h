@@ -36,6 +36,7 @@ class GtkBackend final : public Backend {
                                                             WindowWiring wiring) override;
   int run_impl(LoopEvents events) override;
   void quit_impl() override;
+  std::vector<Plugin> core_modules_impl(ModuleServices& services) override;
 
   void install_default_menu();
 

@@ -122,7 +122,10 @@ void NativeWindow::build(const WindowSettings& s) {
   connections_.push_back(connect(
       view_, "load-changed",
       +[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
-        if (event == WEBKIT_LOAD_COMMITTED) static_cast<NativeWindow*>(self)->document_committed();
+        if (event != WEBKIT_LOAD_COMMITTED) return;
+        auto* window = static_cast<NativeWindow*>(self);
+        if (window->wiring_.on_document) window->wiring_.on_document();
+        window->document_committed();
       },
       this));
 

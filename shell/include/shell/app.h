@@ -12,19 +12,10 @@
 #include "shell/context.h"
 #include "shell/expected.h"
 #include "shell/invocation.h"
+#include "shell/plugin.h"
 #include "shell/window.h"
 
 namespace shell {
-
-class Application;
-
-struct Plugin {
-  std::string name;                       // commands reach it as "plugin:<name>|<command>"
-  std::vector<std::string> page_scripts;  // installed after the page API, in order
-  std::function<bool(Invocation&, std::string_view command)> handle;
-  // Called once the configured windows exist, before the setup step.
-  std::function<void(Application&)> on_ready;
-};
 
 using SetupStep = std::function<Expected<Ok>(Application&)>;
 
@@ -58,6 +49,10 @@ class Application {
 
   // The window whose label is `label`, or nothing.
   std::optional<Window> window(std::string_view label) const;
+  // Delivers `event` to the pages' listeners: every one of them, or with `target` those of the
+  // window labelled so and those that asked for that target.
+  void emit(std::string_view event, const Json& payload,
+            std::optional<std::string> target = std::nullopt);
   // Ends the event loop with `code` as the process's exit status.
   void exit(int code);
   // Enters the event loop on the calling thread and returns its exit code when it ends.

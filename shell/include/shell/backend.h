@@ -14,7 +14,9 @@
 #include "shell/assets.h"
 #include "shell/context.h"
 #include "shell/expected.h"
+#include "shell/module_services.h"
 #include "shell/navigation.h"
+#include "shell/plugin.h"
 #include "shell/window.h"
 #include "shell/window_settings.h"
 
@@ -48,6 +50,8 @@ struct WindowWiring {
   std::function<NavigationVerdict(const NavigationRequest&)> on_navigation;
   // The view's web process died or was ended for not answering: the URL to load in its place.
   std::function<std::string()> on_web_process_gone;
+  // A new top-level document has replaced the last: what the old one asked for is void.
+  std::function<void()> on_document;
 };
 
 // What the loop reports to the core.
@@ -70,6 +74,9 @@ class Backend {
   // Enters the event loop and returns its exit code when it ends.
   int run(LoopEvents events) { return run_impl(std::move(events)); }
   void quit() { quit_impl(); }
+  // The shell's core modules that need the platform (windows, web views, images). Asked once,
+  // before any window exists; the handlers may keep `services`, which outlives them.
+  std::vector<Plugin> core_modules(ModuleServices& services) { return core_modules_impl(services); }
 
  private:
   virtual Expected<Ok> prepare_impl(const PlatformSetup& setup) = 0;
@@ -77,6 +84,7 @@ class Backend {
                                                                     WindowWiring wiring) = 0;
   virtual int run_impl(LoopEvents events) = 0;
   virtual void quit_impl() = 0;
+  virtual std::vector<Plugin> core_modules_impl(ModuleServices& services) = 0;
 };
 
 // The backend this build was made with.

@@ -49,6 +49,8 @@ struct Context {
   std::string gave_up_query = "gave-up";
   // Cameras and microphones are WebKit's stand-ins, for tests.
   bool mock_capture_devices = false;
+  // Whether a page may open the web inspector (the webview module's toggle).
+  bool developer_tools = false;
   // Which pages may call which plug-in commands; by default none may call any.
   AccessRules access_rules;
 };

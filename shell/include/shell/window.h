@@ -63,6 +63,9 @@ class Window {
 
   bool exists() const { return !backend_.expired(); }
   std::string label() const;
+  // For a backend's own modules, which reach their platform's window through it; hold it no
+  // longer than the call at hand.
+  std::shared_ptr<WindowBackend> lock() const { return backend_.lock(); }
 
   WindowOp request_close() const {
     return with([](WindowBackend& w) { w.request_close(); });

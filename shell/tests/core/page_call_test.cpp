@@ -79,12 +79,13 @@ TEST(ParsePageCall, NothingPassesWhenNoKeyIsConfigured) {
   }
 }
 
-TEST(PageApiScript, FillsInGlobalChannelAndKey) {
-  const std::string script = page_api_script("demoapp", "demoapp-ipc", kKey);
+TEST(PageApiScript, FillsInGlobalChannelKeyAndCallbacks) {
+  const std::string script = page_api_script("demoapp", "demoapp-ipc", kKey, "__events_x");
   EXPECT_NE(script.find(R"("demoapp")"), std::string::npos);
   EXPECT_NE(script.find(R"("demoapp-ipc")"), std::string::npos);
   EXPECT_NE(script.find('"' + kKey + '"'), std::string::npos);
-  for (const char* placeholder : {"@GLOBAL@", "@CHANNEL@", "@KEY@"}) {
+  EXPECT_NE(script.find(R"("__events_x")"), std::string::npos);
+  for (const char* placeholder : {"@GLOBAL@", "@CHANNEL@", "@KEY@", "@CALLBACKS@"}) {
     EXPECT_EQ(script.find(placeholder), std::string::npos) << placeholder << " left in";
   }
 }

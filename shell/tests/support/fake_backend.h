@@ -29,6 +29,8 @@ class FakeBackend final : public Backend {
                                                             WindowWiring wiring) override;
   int run_impl(LoopEvents events) override;
   void quit_impl() override;
+  // The platform's modules are the GTK tests' business.
+  std::vector<Plugin> core_modules_impl(ModuleServices&) override { return {}; }
 
   std::shared_ptr<FakeBackendLog> log_;
 };

@@ -1,0 +1,48 @@
+#include "core_modules.h"
+
+#include "page_call.h"
+
+namespace shell {
+
+CoreModules::CoreModules(const Context& context, std::function<std::vector<Window>()> windows)
+    : services_{context, resources_, std::move(windows)},
+      callbacks_name_("__shell_events_" + random_key()) {}
+
+std::vector<Plugin> CoreModules::plugins() {
+  std::vector<Plugin> out;
+  out.push_back(app_module());
+  out.push_back(event_module());
+  out.push_back(path_module());
+  out.push_back(resources_module());
+  out.push_back(unbuilt_module("menu"));
+  out.push_back(unbuilt_module("tray"));
+  return out;
+}
+
+void CoreModules::emit(std::string_view event, const Json& payload,
+                       const std::optional<std::string>& target) {
+  // ASCII-only JSON is a valid script literal, and replacing broken UTF-8 keeps a payload that
+  // native code built carelessly from throwing here.
+  const auto literal = [](const Json& value) {
+    return value.dump(-1, ' ', true, Json::error_handler_t::replace);
+  };
+  for (const EventListener& listener : events_.audience(event, target)) {
+    auto window = services_.window(listener.window);
+    if (!window) continue;
+    const Json message{{"event", listener.event}, {"id", listener.id}, {"payload", payload}};
+    window->evaluate_script("(window[" + literal(callbacks_name_) + "] || (() => {}))(" +
+                            std::to_string(listener.handler) + ", " + literal(message) + ");");
+  }
+}
+
+void CoreModules::document_replaced(std::string_view window) {
+  events_.forget_window(window);
+  std::erase_if(app_listeners_, [window](const AppListener& l) { return l.window == window; });
+}
+
+void CoreModules::window_closed(std::string_view window) {
+  document_replaced(window);
+  resources_.drop_owner(window);
+}
+
+}  // namespace shell

@@ -1,0 +1,52 @@
+// What the app module says about the application, and its per-window listener list.
+
+#include <gtest/gtest.h>
+
+#include "module_harness.h"
+
+namespace shell {
+namespace {
+
+using testing::ModuleHarness;
+using testing::resolved;
+
+TEST(AppModule, AnswersFromTheIdentityAndTheShellsVersion) {
+  ModuleHarness run;
+  EXPECT_EQ(run.call("main", "plugin:app|version"), resolved("1.2.3"));
+  EXPECT_EQ(run.call("main", "plugin:app|name"), resolved("demoapp"));
+  EXPECT_EQ(run.call("main", "plugin:app|identifier"), resolved("org.example.demoapp"));
+  EXPECT_EQ(run.call("main", "plugin:app|shell_version"), resolved("0.3.0"));
+  // The test program runs from the build folder, never from the system's.
+  EXPECT_EQ(run.call("main", "plugin:app|bundle_type"), resolved("unpackaged"));
+}
+
+TEST(AppModule, BundleTypeByWhereTheProgramLives) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"/usr/bin/quillmoor", "deb"},
+      {"/usr/lib/x/quillmoor", "deb"},
+      {"/usrlocal/bin/quillmoor", "unpackaged"},
+      {"/home/u/build/quillmoor", "unpackaged"},
+      {"", "unpackaged"},
+  };
+  for (const auto& [path, want] : cases) EXPECT_EQ(bundle_type(path), want) << path;
+}
+
+TEST(AppModule, ListenersAreKeptPerWindowAndRemovedByTheirOwner) {
+  ModuleHarness run;
+  const Json focus{{"event", "focus"}, {"handler", 4}};
+  EXPECT_EQ(run.call("main", "plugin:app|register_listener", focus), resolved(nullptr));
+  EXPECT_EQ(run.call("other", "plugin:app|register_listener", focus), resolved(nullptr));
+  EXPECT_EQ(
+      run.call("other", "plugin:app|remove_listener", Json{{"event", "focus"}, {"handler", 5}}),
+      resolved(nullptr));
+  ASSERT_EQ(run.modules().app_listeners().size(), 2u);
+
+  EXPECT_EQ(run.call("other", "plugin:app|remove_listener", focus), resolved(nullptr));
+  ASSERT_EQ(run.modules().app_listeners().size(), 1u);
+  EXPECT_EQ(run.modules().app_listeners()[0].window, "main");
+  run.close("main");
+  EXPECT_TRUE(run.modules().app_listeners().empty());
+}
+
+}  // namespace
+}  // namespace shell

@@ -1,0 +1,354 @@
+// The window, webview and image modules on a real web view in a real window, and the page API's
+// event, window and path modules as a page uses them. The access rules are not part of this: the
+// calls reach the modules straight, as the router hands over a call that the rules allowed.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "command_table.h"
+#include "modules/core_modules.h"
+#include "page_call.h"
+#include "reply_log.h"
+#include "shell/backend.h"
+#include "shell/platform.h"
+#include "xvfb_display.h"
+
+namespace shell::testing {
+extern const AssetTable gtk_test_pages;
+}
+
+namespace shell {
+namespace {
+
+using testing::Answer;
+using testing::rejected;
+using testing::resolved;
+
+// A 2x1 PNG: one red pixel, one blue.
+const Bytes kPng = {137, 80,  78,  71, 13,  10, 26, 10,  0,  0,   0,   13,  73,  72,  68,
+                    82,  0,   0,   0,  2,   0,  0,  0,   1,  8,   6,   0,   0,   0,   244,
+                    34,  127, 138, 0,  0,   0,  14, 73,  68, 65,  84,  120, 156, 99,  248,
+                    207, 192, 0,   66, 255, 1,  15, 249, 3,  253, 133, 17,  153, 118, 0,
+                    0,   0,   0,   73, 69,  78, 68, 174, 66, 96,  130};
+
+class ModulesOnARealView : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(display_.ready()) << "Xvfb did not start";
+    home_ = std::filesystem::temp_directory_path() / ("shell-modules-" + std::to_string(getpid()));
+    std::filesystem::create_directories(home_);
+    setenv("XDG_DATA_HOME", (home_ / "data").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (home_ / "cache").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home_ / "config").c_str(), 1);
+    setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (home_ / "no-bus").string()).c_str(), 1);
+    setenv("G_DEBUG", "fatal-criticals", 1);
+
+    context_.identity = {"demoapp", "1.0.0", "org.example.ShellModulesTest"};
+    context_.assets = testing::gtk_test_pages;
+    context_.local_scheme = "demoapp";
+    settings_.label = "main";
+    settings_.title = "Modules under test";
+    settings_.content_url = "index.html";
+    settings_.width = 420;
+    settings_.height = 260;
+    modules_ = std::make_unique<CoreModules>(
+        context_, [this] { return std::vector<Window>(windows_.begin(), windows_.end()); });
+    plugins_ = modules_->plugins();
+    std::ranges::move(backend_->core_modules(modules_->services()), std::back_inserter(plugins_));
+  }
+  void TearDown() override {
+    if (!home_.empty()) std::filesystem::remove_all(home_);
+  }
+
+  // Calls a plug-in command as a page of window main on `origin` would, after the rules.
+  Answer call(std::string key, Json args = Json::object(), std::string origin = "local") {
+    auto log = std::make_shared<testing::ReplyLog>();
+    Invocation invocation =
+        testing::invocation(std::move(key), std::move(args), log, Window(windows_.at(0)));
+    invocation.origin = std::move(origin);
+    dispatch(invocation);
+    return log->answers.empty() ? Answer{false, "<no answer>"} : log->answers.front();
+  }
+
+  void dispatch(Invocation& call) {
+    // The test page's own calls are application commands, which this test has none of.
+    if (!call.name.starts_with("plugin:")) {
+      call.reply.reject(command_not_found(call.name));
+      return;
+    }
+    const std::string_view rest = std::string_view(call.name).substr(7);
+    const std::string module(rest.substr(0, rest.find('|')));
+    const std::string command(rest.substr(rest.find('|') + 1));
+    auto plugin = std::ranges::find(plugins_, module, &Plugin::name);
+    if (plugin == plugins_.end() || !plugin->handle(call, command)) {
+      call.reply.reject(command_not_found(call.name));
+    }
+  }
+
+  // Opens window main with the page API, waits for its page to load, runs `body` and ends the
+  // loop when `body` calls done.
+  void run(std::function<void(std::function<void()> done)> body) {
+    const std::string key = random_key();
+    bool started = false;
+    PlatformSetup setup{
+        .context = context_,
+        .serve_local =
+            [this](std::string_view path) { return resolve_local_request(context_.assets, path); },
+        .quit_requested = [] {},
+    };
+    ASSERT_TRUE(backend_->prepare(setup));
+    backend_->run(LoopEvents{
+        .ready =
+            [&] {
+              WindowWiring wiring;
+              wiring.content_url = "demoapp://localhost/index.html";
+              wiring.page_scripts = {
+                  page_api_script("demoapp", "shell", key, modules_->callbacks_name())};
+              wiring.channel = "shell";
+              wiring.on_message = [this, key, &body, &started](PageMessage message) {
+                auto parsed = parse_page_call(message.text, key);
+                if (!parsed) return;
+                // The test page's first call comes from its load handler: the page is there.
+                if (parsed->name == "hello" && !started) {
+                  started = true;
+                  post_to_loop([this, &body] { body([this] { backend_->quit(); }); });
+                }
+                Invocation call{parsed->name,
+                                parsed->args,
+                                Window(windows_.at(0)),
+                                "local",
+                                message.page_uri,
+                                nullptr,
+                                Reply([answer = message.answer](bool ok, std::string json) {
+                                  answer(reply_envelope(ok, json));
+                                })};
+                dispatch(call);
+              };
+              wiring.on_document = [this] { modules_->document_replaced("main"); };
+              auto window = backend_->open_window(settings_, std::move(wiring));
+              ASSERT_TRUE(window);
+              windows_.push_back(window.value());
+            },
+        .reopen = [] {},
+    });
+  }
+
+  // The page's answer to an async function body, in JSON.
+  void in_page(std::string body, std::function<void(Json)> then) {
+    Window(windows_.at(0)).evaluate_for_result(std::move(body), [then](bool ok, std::string json) {
+      then(ok ? Json::parse(json, nullptr, false) : Json("page error: " + json));
+    });
+  }
+
+  testing::XvfbDisplay display_;
+  std::filesystem::path home_;
+  Context context_;
+  WindowSettings settings_;
+  std::unique_ptr<Backend> backend_ = make_backend();
+  std::vector<std::shared_ptr<WindowBackend>> windows_;
+  std::unique_ptr<CoreModules> modules_;
+  std::vector<Plugin> plugins_;
+};
+
+TEST_F(ModulesOnARealView, WindowQueriesAnswerWhatTheViewAndTheWindowShow) {
+  Json page;
+  std::vector<std::pair<std::string, Answer>> answers;
+  run([&](std::function<void()> done) {
+    for (const char* command :
+         {"inner_size", "title", "is_visible", "scale_factor", "is_minimized", "get_all_windows"}) {
+      answers.emplace_back(command, call(std::string("plugin:window|") + command));
+    }
+    answers.emplace_back("other label",
+                         call("plugin:window|inner_size", Json{{"label", "no-such-window"}}));
+    answers.emplace_back("webviews", call("plugin:webview|get_all_webviews"));
+    answers.emplace_back("devtools", call("plugin:webview|internal_toggle_devtools"));
+    in_page("return [innerWidth, innerHeight, devicePixelRatio];", [&, done](Json value) {
+      page = std::move(value);
+      done();
+    });
+  });
+  ASSERT_TRUE(page.is_array()) << page;
+  const double ratio = page[2].get<double>();
+  auto answer = [&](const std::string& name) {
+    auto it = std::ranges::find(answers, name, &decltype(answers)::value_type::first);
+    return it == answers.end() ? Answer{} : it->second;
+  };
+  // The view fills the window's content: its size is the page's viewport in physical pixels.
+  EXPECT_EQ(answer("inner_size"),
+            resolved(Json{{"width", static_cast<int>(page[0].get<double>() * ratio)},
+                          {"height", static_cast<int>(page[1].get<double>() * ratio)}}));
+  EXPECT_EQ(answer("title"), resolved("Modules under test"));
+  EXPECT_EQ(answer("is_visible"), resolved(true));
+  EXPECT_EQ(answer("scale_factor"), resolved(static_cast<int>(ratio)));
+  EXPECT_EQ(answer("is_minimized"), resolved(false));
+  EXPECT_EQ(answer("get_all_windows"), resolved(Json::array({"main"})));
+  EXPECT_EQ(answer("other label"), rejected("window not found"));
+  EXPECT_EQ(answer("webviews"), resolved(Json::array({{{"label", "main"}, {"window", "main"}}})));
+  // Without developer tools in the context the toggle does nothing.
+  EXPECT_EQ(answer("devtools"), resolved(nullptr));
+}
+
+TEST_F(ModulesOnARealView, ImagesRoundTripAndFilesAreOnlyForTheLocalOrigin) {
+  const std::filesystem::path png_file = home_ / "two.png";
+  std::ofstream(png_file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(kPng.data()), static_cast<std::streamsize>(kPng.size()));
+  const Json rgba = {10, 20, 30, 255, 200, 100, 0, 255, 0, 0, 0, 0, 255, 255, 255, 255};
+  const Json red_and_blue = {255, 0, 0, 255, 0, 0, 255, 255};
+  std::vector<Answer> got;
+  run([&](std::function<void()> done) {
+    const Answer made = call("plugin:image|new", Json{{"rgba", rgba}, {"width", 2}, {"height", 2}});
+    got.push_back(made);
+    const Json rid = made.ok ? Json::parse(made.json) : Json(0);
+    got.push_back(call("plugin:image|size", Json{{"rid", rid}}));
+    got.push_back(call("plugin:image|rgba", Json{{"rid", rid}}));
+    const Answer decoded = call("plugin:image|from_bytes", Json{{"bytes", kPng}});
+    got.push_back(
+        call("plugin:image|rgba", Json{{"rid", decoded.ok ? Json::parse(decoded.json) : Json(0)}}));
+    const Answer read = call("plugin:image|from_path", Json{{"path", png_file.string()}});
+    got.push_back(
+        call("plugin:image|rgba", Json{{"rid", read.ok ? Json::parse(read.json) : Json(0)}}));
+    got.push_back(call("plugin:image|from_path", Json{{"path", png_file.string()}},
+                       "https://app.norvane.example"));
+    got.push_back(call("plugin:image|from_bytes", Json{{"bytes", {1, 2, 3}}}));
+    got.push_back(call("plugin:image|new", Json{{"rgba", rgba}, {"width", 3}, {"height", 2}}));
+    got.push_back(call("plugin:image|size", Json{{"rid", 999999}}));
+    done();
+  });
+  ASSERT_EQ(got.size(), 9u);
+  EXPECT_TRUE(got[0].ok) << got[0];
+  EXPECT_EQ(got[1], resolved(Json{{"width", 2}, {"height", 2}}));
+  EXPECT_EQ(got[2], resolved(rgba));
+  EXPECT_EQ(got[3], resolved(red_and_blue));
+  EXPECT_EQ(got[4], resolved(red_and_blue));
+  EXPECT_EQ(got[5], rejected("reading files is not allowed for this page"));
+  EXPECT_FALSE(got[6].ok);
+  EXPECT_EQ(got[7],
+            rejected("invalid args `rgba` for command `new`: expected width * height * 4 bytes"));
+  EXPECT_EQ(got[8], rejected("resource not found"));
+}
+
+TEST_F(ModulesOnARealView, EveryWindowWebviewAndImageCommandIsTheirs) {
+  std::vector<std::string> unhandled;
+  run([&](std::function<void()> done) {
+    for (const CommandSpec& row : command_table()) {
+      if (row.module != "window" && row.module != "webview" && row.module != "image") continue;
+      // Operations on a window that does not exist, so that this one stays as it is.
+      const Answer answer = call(row.key(), Json{{"label", "no-such-window"}});
+      if (answer == rejected(command_not_found(row.key()))) unhandled.push_back(row.key());
+    }
+    done();
+  });
+  EXPECT_TRUE(unhandled.empty()) << ::testing::PrintToString(unhandled);
+}
+
+TEST_F(ModulesOnARealView, APageListensEmitsAndStopsThroughThePageApi) {
+  Json report;
+  run([&](std::function<void()> done) {
+    in_page(R"js(
+      const api = window.demoapp;
+      const heard = [];
+      const settle = () => new Promise((r) => setTimeout(r, 150));
+      const stop = await api.event.listen("ping", (m) => heard.push(m.payload));
+      await api.event.emit("ping", { n: 1 });
+      await api.event.emitTo("main", "ping", { n: 2 });
+      await settle();
+      await stop();
+      await api.event.emit("ping", { n: 3 });
+      await settle();
+      let refused = "";
+      try { await api.event.listen("no spaces", () => {}); } catch (e) { refused = e; }
+      return {
+        heard,
+        refused,
+        size: await api.window.innerSize(),
+        joined: await api.path.join("a", "b", "..", "c"),
+        frozen: Object.isFrozen(api) && Object.isFrozen(api.event) && Object.isFrozen(api.window),
+        viewport: [innerWidth * devicePixelRatio, innerHeight * devicePixelRatio],
+        registryListed: Object.keys(window).some((k) => k.startsWith("__shell_events_")),
+      };)js",
+            [&, done](Json value) {
+              report = std::move(value);
+              done();
+            });
+  });
+  ASSERT_TRUE(report.is_object()) << report;
+  EXPECT_EQ(report["heard"], Json::parse(R"([{"n":1},{"n":2}])"));
+  EXPECT_EQ(
+      report["refused"],
+      "invalid args `event` for command `listen`: use letters, digits, `-`, `/`, `:` and `_`");
+  EXPECT_EQ(report["size"]["width"], report["viewport"][0]);
+  EXPECT_EQ(report["size"]["height"], report["viewport"][1]);
+  EXPECT_EQ(report["joined"], "a/c");
+  EXPECT_EQ(report["frozen"], true);
+  EXPECT_EQ(report["registryListed"], false);
+}
+
+TEST_F(ModulesOnARealView, BadArgumentsAreRefusedByNameAndBreakNothing) {
+  struct Case {
+    std::string key;
+    Json args;
+    Answer want;
+  };
+  const Json pixel = {1, 2, 3, 4};
+  const Case cases[] = {
+      {"plugin:image|new",
+       {{"rgba", pixel}, {"width", -1}, {"height", 1}},
+       rejected("invalid args `width` for command `new`: out of range")},
+      {"plugin:image|new",
+       {{"rgba", pixel}, {"width", 1e12}, {"height", 1}},
+       rejected("invalid args `width` for command `new`: expected an integer in range")},
+      {"plugin:image|new",
+       {{"rgba", pixel}, {"width", 16384}, {"height", 16384}},
+       rejected("invalid args `width` for command `new`: the image is too large")},
+      {"plugin:image|new",
+       {{"rgba", "abc"}, {"width", 1}, {"height", 1}},
+       rejected("invalid args `rgba` for command `new`: expected an array of bytes")},
+      {"plugin:image|new",
+       {{"rgba", {256, 0, 0, 0}}, {"width", 1}, {"height", 1}},
+       rejected("invalid args `rgba` for command `new`: expected an array of bytes")},
+      {"plugin:image|rgba",
+       {{"rid", -5}},
+       rejected("invalid args `rid` for command `rgba`: out of range")},
+      {"plugin:image|size", Json::object(),
+       rejected("invalid args `rid` for command `size`: missing")},
+      {"plugin:image|from_bytes",
+       {{"bytes", {-1}}},
+       rejected("invalid args `bytes` for command `from_bytes`: expected an array of bytes")},
+      {"plugin:image|from_path",
+       {{"path", 7}},
+       rejected("invalid args `path` for command `from_path`: expected a string")},
+      {"plugin:window|title",
+       {{"label", 5}},
+       rejected("invalid args `label` for command `title`: expected a string")},
+      {"plugin:window|monitor_from_point",
+       {{"x", "a"}, {"y", 0}},
+       rejected("invalid args `x` for command `monitor_from_point`: expected a number")},
+      {"plugin:window|monitor_from_point", {{"x", 1e308}, {"y", -1e308}}, resolved(nullptr)},
+      {"plugin:webview|webview_size", Json::object(),
+       rejected("invalid args `label` for command `webview_size`: missing")},
+      {"plugin:webview|webview_position", {{"label", "nope"}}, rejected("webview not found")},
+  };
+  std::vector<Answer> got;
+  Answer title_after;
+  run([&](std::function<void()> done) {
+    for (const Case& c : cases) got.push_back(call(c.key, c.args));
+    title_after = call("plugin:window|title");
+    done();
+  });
+  ASSERT_EQ(got.size(), std::size(cases));
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i], cases[i].want) << cases[i].key << " " << cases[i].args;
+  }
+  EXPECT_EQ(title_after, resolved("Modules under test"));
+}
+
+}  // namespace
+}  // namespace shell
