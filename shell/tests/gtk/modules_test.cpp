@@ -16,6 +16,7 @@
 #include "command_table.h"
 #include "modules/core_modules.h"
 #include "page_call.h"
+#include "plugin_page_scripts.h"
 #include "reply_log.h"
 #include "shell/backend.h"
 #include "shell/platform.h"
@@ -110,8 +111,11 @@ class ModulesOnARealView : public ::testing::Test {
             [&] {
               WindowWiring wiring;
               wiring.content_url = "demoapp://localhost/index.html";
-              wiring.page_scripts = {
-                  page_api_script("demoapp", "shell", key, modules_->callbacks_name())};
+              // As the shell installs them: the page API, then the seal that freezes it.
+              wiring.page_scripts = plugin_page_scripts({}, "demoapp");
+              wiring.page_scripts.insert(
+                  wiring.page_scripts.begin(),
+                  page_api_script("demoapp", "shell", key, modules_->callbacks_name()));
               wiring.channel = "shell";
               wiring.on_message = [this, key, &body, &started](PageMessage message) {
                 auto parsed = parse_page_call(message.text, key);
