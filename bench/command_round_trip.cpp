@@ -6,8 +6,10 @@
 //
 // Phases: show_window one call after the other; bench_echo (a command of this benchmark that
 // answers null at once, so nothing but the call path is timed) one after the other; bench_echo
-// with many calls in flight. The bare channel runs each with a message of the same shape, once
-// as a string (what the page API posts) and once as an object (a structured channel).
+// with many calls in flight; and plugin:window|inner_size, a plug-in command the access rules
+// grant, one after the other, next to show_window (by the page's clock). The bare channel runs each
+// with a message of the same shape, once as a string (what the page API posts) and once as an
+// object (a structured channel).
 //
 // Per-call figures come from the native side (see ArrivalClock): the page's performance.now()
 // is coarsened to whole milliseconds, far above one call. The page still times its whole loop,
@@ -26,6 +28,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "access.h"
 #include "commands.h"
 #include "identity.h"
 #include "round_trip_bare.h"
@@ -52,6 +55,9 @@ constexpr std::string_view kShowWindow = "show_window";
 // Answered null by the benchmark's own handler, in front of Quillmoor's: the whole call path
 // (page API, channel, key check, router, reply) without a window operation.
 constexpr std::string_view kEcho = "bench_echo";
+// A plug-in command that the access rules grant the host page: the same path plus the rules and
+// a window query. Its calls reach no handler of ours, so only the page's own clock times them.
+constexpr std::string_view kInnerSize = "plugin:window|inner_size";
 
 // ---- Phases ----------------------------------------------------------------------------------
 
@@ -71,7 +77,7 @@ struct Phase {
 };
 
 struct Results {
-  Figures show_shell, show_bare;
+  Figures show_shell, show_bare, inner_size_shell;
   Figures echo_shell, echo_bare, echo_structured;
   Figures flight_shell, flight_bare, flight_structured;
 };
@@ -91,12 +97,13 @@ const char* channel_name(Channel channel) {
 // The first lines of the page function: `call` sends one call, `check` tells a right answer.
 std::string call_setup(const Phase& phase, std::string_view page_api_name) {
   if (phase.channel == Channel::shell) {
+    const char* check = phase.command == kInnerSize
+                            ? "const check = (answer) => answer !== null && answer.width > 0;\n"
+                            : "const check = (answer) => answer === null;\n";
     return "const api = window[" + Json(page_api_name).dump() +
            "];\n"
            "const call = () => api.invoke(" +
-           Json(phase.command).dump() +
-           ");\n"
-           "const check = (answer) => answer === null;\n";
+           Json(phase.command).dump() + ");\n" + check;
   }
   // A message of the page API's shape, with a key as long as the shell's.
   const Json message{
@@ -140,7 +147,10 @@ void print_phase(const Phase& phase, const Options& options) {
   const Figures& f = *phase.into;
   const char* channel = channel_name(phase.channel);
   const std::string command(phase.command);
-  if (phase.mode == Mode::sequential) {
+  if (phase.command == kInnerSize) {
+    std::printf("%-8s %s sequential  page's own mean %.3f ms  (%d calls)\n", channel,
+                command.c_str(), f.sequential.page_mean, options.calls);
+  } else if (phase.mode == Mode::sequential) {
     std::printf(
         "%-8s %-11s sequential  median %.3f ms  p90 %.3f ms  mean %.3f ms  (page's own mean %.3f "
         "ms, %d calls)\n",
@@ -184,6 +194,13 @@ void print_summary(const Results& r, const Options& options) {
       "pipelined bench_echo, " + std::to_string(options.depth) + " in flight";
   print_sequential("sequential show_window", "shell", r.show_shell, "bare", r.show_bare);
   print_sequential("sequential bench_echo", "shell", r.echo_shell, "bare", r.echo_bare);
+  // Timed by the page, as the plug-in call reaches no handler of the benchmark's.
+  std::printf(
+      "page's own mean, sequential: %s %.3f ms | show_window %.3f ms | bench_echo %.3f ms | "
+      "ratio to show_window %.2f\n",
+      std::string(kInnerSize).c_str(), r.inner_size_shell.sequential.page_mean,
+      r.show_shell.sequential.page_mean, r.echo_shell.sequential.page_mean,
+      ratio(r.inner_size_shell.sequential.page_mean, r.show_shell.sequential.page_mean));
   print_pipelined(flight.c_str(), "shell", r.flight_shell, "bare", r.flight_bare);
   // What carrying objects instead of JSON text changes on the raw channel itself.
   print_sequential("structured bare channel, sequential", "object", r.echo_structured, "string",
@@ -202,6 +219,7 @@ class Bench {
     Results& r = results_;
     phases_ = {
         {Channel::shell, Mode::sequential, kShowWindow, &r.show_shell},
+        {Channel::shell, Mode::sequential, kInnerSize, &r.inner_size_shell},
         {Channel::bare_string, Mode::sequential, kShowWindow, &r.show_bare},
         {Channel::shell, Mode::sequential, kEcho, &r.echo_shell},
         {Channel::bare_string, Mode::sequential, kEcho, &r.echo_bare},
@@ -285,11 +303,16 @@ class Bench {
     if (!ok) return fail(what + ": the loop failed: " + json);
     auto total = bench::page_total(json, options_.calls);
     if (!total) return fail(what + ": the page answered " + json);
+    const auto calls = static_cast<std::size_t>(options_.calls);
+    if (phase.command == kInnerSize) {
+      phase.into->sequential.page_mean = *total / options_.calls;
+      print_phase(phase, options_);
+      return run_phase(index + 1);
+    }
     if (clock_->size() != expected_arrivals()) {
       return fail(what + ": " + std::to_string(clock_->size()) + " calls arrived, not " +
                   std::to_string(expected_arrivals()));
     }
-    const auto calls = static_cast<std::size_t>(options_.calls);
     if (phase.mode == Mode::sequential) {
       phase.into->sequential = bench::summarize(clock_->last_gaps(calls));
       phase.into->sequential.page_mean = *total / options_.calls;
@@ -355,6 +378,9 @@ shell::Context make_context(const quillmoor::Identity& identity) {
   context.assets = bench::pages::table;
   context.local_scheme = std::string(kShellScheme);
   context.global_page_api = true;
+  // Quillmoor's rules: the host page may query its window.
+  auto rules = shell::AccessRules::resolve({quillmoor::main_capability("app.invalid")});
+  if (rules) context.access_rules = std::move(rules).value();
   return context;
 }
 
