@@ -22,18 +22,25 @@
     return null;
   }
 
+  function settle(text) {
+    const answer = parse(text);
+    if (answer.ok) return answer.value;
+    throw answer.value;
+  }
+
+  // The channel's own promise carries the answer: no second promise per call.
   function invoke(name, args) {
-    return new Promise((resolve, reject) => {
+    let text;
+    try {
       const bytes = bytesOf(args);
       const message = { key, name: String(name) };
       if (bytes) message.bytes = bytes;
       else message.args = args === undefined ? {} : args;
-      post(stringify(message)).then((text) => {
-        const answer = parse(text);
-        if (answer.ok) resolve(answer.value);
-        else reject(answer.value);
-      }, reject);
-    });
+      text = stringify(message);
+    } catch (error) {
+      return Promise.reject(error);  // arguments that JSON cannot carry, as a rejection
+    }
+    return post(text).then(settle);
   }
 
   // Event callbacks by number. The native side calls in under a name that only it and this
