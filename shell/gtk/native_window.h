@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "gobject_ref.h"
+#include "media_prompts.h"
 #include "popup_window.h"
 #include "shell/backend.h"
 #include "shell/window.h"
 #include "shell/window_settings.h"
-#include "media_prompts.h"
 #include "web_process_watch.h"
 
 namespace shell::gtk {

@@ -27,8 +27,7 @@ void register_local_scheme(GtkBackend& backend);
 // `software`: composite pages on the CPU too, as GTK draws the window there. `mock_capture`:
 // cameras and microphones are WebKit's stand-ins (test builds).
 WebKitWebView* create_web_view(WebKitNetworkSession* session, const WindowSettings& settings,
-                               WebKitUserContentManager* content, bool software,
-                               bool mock_capture);
+                               WebKitUserContentManager* content, bool software, bool mock_capture);
 
 // Runs before the page's own scripts, in the top-level document only.
 void add_page_script(WebKitUserContentManager* content, const std::string& source);
