@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "download_name.h"
+#include "shell/platform.h"
 
 namespace shell::gtk {
 
@@ -52,29 +53,6 @@ std::optional<std::string> move_to_free_name(const std::string& from, const std:
     if (errno != EEXIST) return std::nullopt;
   }
   return std::nullopt;
-}
-
-// Shows the file selected in the user's file manager, through its D-Bus interface.
-void reveal(const char* path) {
-  GError* raw = nullptr;
-  auto bus = Ref<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
-  ErrorPtr error(raw);
-  if (!bus) return;
-  GCharPtr uri(g_filename_to_uri(path, nullptr, nullptr));
-  if (!uri) return;
-  const char* uris[] = {uri.get(), nullptr};
-  g_dbus_connection_call(
-      bus.get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
-      "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(^ass)", uris, ""), nullptr,
-      G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
-      +[](GObject* source, GAsyncResult* result, gpointer) {
-        GError* raw = nullptr;
-        GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw);
-        ErrorPtr error(raw);
-        if (reply) g_variant_unref(reply);
-        if (error) std::fprintf(stderr, "cannot show the download: %s\n", error->message);
-      },
-      nullptr);
 }
 
 }  // namespace
@@ -168,7 +146,12 @@ void Downloads::notify_saved(const std::string& path) {
   GCharPtr folder(g_path_get_dirname(path.c_str()));
   GCharPtr body(g_strdup_printf("%s is in %s", name.get(), folder.get()));
   notifier_.show("download-" + std::to_string(++finished_), "Download complete", body.get(),
-                 [path] { reveal(path.c_str()); });
+                 [path] {
+                   show_in_file_manager(path, [path](bool shown) {
+                     if (!shown)
+                       std::fprintf(stderr, "cannot show the download %s\n", path.c_str());
+                   });
+                 });
 }
 
 void Downloads::end(Active* active) {
