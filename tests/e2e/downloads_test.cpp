@@ -1,5 +1,5 @@
-// Downloads started by the framed remote application: where they land, under which name, and
-// what a broken one leaves behind.
+// Downloads started by the framed remote application: where they land, under which name, what a
+// broken one leaves behind, and the click on the notification that shows the file.
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -7,6 +7,7 @@
 #include <fstream>
 #include <set>
 
+#include "child_process.h"
 #include "e2e_fixture.h"
 #include "notification_daemon.h"
 #include "sample_download_content.h"
@@ -109,6 +110,27 @@ TEST_F(DownloadTest, AnAttachmentAnUnshowableTypeAndADownloadLinkLandInTheFolder
     EXPECT_EQ(content_of(c.saved), sample::download_content(c.size));
   }
   EXPECT_TRUE(app->running());
+}
+
+TEST_F(DownloadTest, ClickingTheNotificationShowsTheFileInTheFileManager) {
+  TempDir dir;
+  const std::string log = dir.file("file-manager.log");
+  ChildProcess::Options options;
+  options.env = desktop->env();
+  auto file_manager = ChildProcess::start({QUILLMOOR_FAKE_FILE_MANAGER, log}, options);
+  ASSERT_TRUE(file_manager);
+  ASSERT_TRUE(eventually([&] { return read_file(log) == "owned\n"; }, 10s)) << read_file(log);
+
+  follow("name=report.pdf&type=application/pdf&size=100");
+  ASSERT_EQ(wait_for_files(1), std::set<std::string>{"report.pdf"}) << app->standard_error();
+  ASSERT_TRUE(eventually([&] { return daemon->displayed() == 1; }, 10s)) << daemon->log();
+  ASSERT_TRUE(daemon->click_first());
+  EXPECT_TRUE(eventually(
+      [&] {
+        return read_file(log) == "owned\nShowItems\tfile://" + folder() + "/report.pdf\tstartup=\n";
+      },
+      10s))
+      << read_file(log) << app->standard_error();
 }
 
 TEST_F(DownloadTest, HostileSuggestedNamesLandInsideTheFolderUnderSafeNames) {
