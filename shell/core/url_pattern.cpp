@@ -160,10 +160,11 @@ Expected<UrlPattern> UrlPattern::compile(std::string_view text) {
     hash = std::string(rest.substr(1));
     if (!search) search = "";
   }
+  // Assigned as characters: `= "*"` here draws a false -Wrestrict from GCC 12 at -O3.
   if (ends_after_host) {
-    path = "*";
+    path.assign(1, '*');
   } else if (path.empty() && !hostname.empty()) {
-    path = "/";  // as a URL with a host and no path is read
+    path.assign(1, '/');  // as a URL with a host and no path is read
   }
 
   UrlPattern pattern;

@@ -152,8 +152,9 @@ class SampleApp {
     std::string id;
     {
       std::lock_guard lock(state_->mutex);
-      // Appended rather than `"r" + ...`, which GCC 12 at -O3 flags with a false -Wrestrict.
-      id = "r";
+      // Built by appending to the empty string: `"r" + ...` and `= "r"` both draw a false
+      // -Wrestrict from GCC 12 at -O3.
+      id.push_back('r');
       id += std::to_string(++state_->next_id);
     }
     std::string script(js);

@@ -125,7 +125,7 @@ FolderEnvironment process_folder_environment(std::string identifier) {
   } else if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir) {
     env.home = entry->pw_dir;
   } else {
-    env.home = "/";
+    env.home.assign(1, '/');  // not `= "/"`, which GCC 12 at -O3 flags with a false -Wrestrict
   }
   std::ifstream file(base_folder(env, "XDG_CONFIG_HOME", ".config") + "/user-dirs.dirs");
   std::ostringstream text;
