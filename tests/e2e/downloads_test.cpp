@@ -7,7 +7,6 @@
 #include <fstream>
 #include <set>
 
-#include "child_process.h"
 #include "e2e_fixture.h"
 #include "notification_daemon.h"
 #include "sample_download_content.h"
@@ -115,11 +114,8 @@ TEST_F(DownloadTest, AnAttachmentAnUnshowableTypeAndADownloadLinkLandInTheFolder
 TEST_F(DownloadTest, ClickingTheNotificationShowsTheFileInTheFileManager) {
   TempDir dir;
   const std::string log = dir.file("file-manager.log");
-  ChildProcess::Options options;
-  options.env = desktop->env();
-  auto file_manager = ChildProcess::start({QUILLMOOR_FAKE_FILE_MANAGER, log}, options);
+  auto file_manager = start_file_manager(log);
   ASSERT_TRUE(file_manager);
-  ASSERT_TRUE(eventually([&] { return read_file(log) == "owned\n"; }, 10s)) << read_file(log);
 
   follow("name=report.pdf&type=application/pdf&size=100");
   ASSERT_EQ(wait_for_files(1), std::set<std::string>{"report.pdf"}) << app->standard_error();

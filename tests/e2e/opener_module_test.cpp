@@ -53,11 +53,8 @@ TEST_F(OpenerModuleTest, RevealItemShowsTheItemInTheFileManagerOrOpensItsFolder)
 
   TempDir dir;
   const std::string log = dir.file("file-manager.log");
-  ChildProcess::Options options;
-  options.env = desktop->env();
-  auto file_manager = ChildProcess::start({QUILLMOOR_FAKE_FILE_MANAGER, log}, options);
+  auto file_manager = start_file_manager(log);
   ASSERT_TRUE(file_manager);
-  ASSERT_TRUE(eventually([&] { return read_file(log) == "owned\n"; }, 10s)) << read_file(log);
 
   EXPECT_EQ(app->value(reveal), nullptr);
   EXPECT_EQ(read_file(log), "owned\nShowItems\tfile:///tmp/two%20words/notes.txt\tstartup=\n");

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app_process.h"
+#include "child_process.h"
 #include "desktop.h"
 #include "sample_app_process.h"
 
@@ -57,6 +58,21 @@ class DesktopTest : public ::testing::Test {
     auto text = remote->run(js);
     if (!text) return Json{{"ok", false}, {"value", "no answer from the frame"}};
     return Json::parse(*text, nullptr, false);
+  }
+
+  // The stand-in file manager on this desktop's session bus, once it owns its name; it writes
+  // each ShowItems call it gets to `log`.
+  std::optional<ChildProcess> start_file_manager(const std::string& log) {
+    using namespace std::chrono_literals;
+    ChildProcess::Options options;
+    options.env = desktop->env();
+    auto file_manager = ChildProcess::start({QUILLMOOR_FAKE_FILE_MANAGER, log}, options);
+    if (!file_manager) return std::nullopt;
+    if (!eventually([&] { return read_file(log) == "owned\n"; }, 10s)) {
+      ADD_FAILURE() << "the file manager did not take its name: " << read_file(log);
+      return std::nullopt;
+    }
+    return file_manager;
   }
 
   // Presses `button` at (x, y) on the screen, waits until the press has started a drag, then
