@@ -2,7 +2,8 @@
 // command handler and through a bare WebKit script-message-with-reply channel in a plain web view
 // (round_trip_bare.h), in one process. Both load the same page and run the same loops, so each
 // ratio is what the shell adds on top of the raw channel. The phases alternate between the two,
-// so that a change in the machine's load falls on both.
+// and the whole sequence runs --rounds times over, so that a change in the machine's load falls
+// on both; each ratio printed at the end is the median of the rounds' own ratios.
 //
 // Phases: show_window one call after the other; bench_echo (a command of this benchmark that
 // answers null at once, so nothing but the call path is timed) one after the other; bench_echo
@@ -15,7 +16,8 @@
 // is coarsened to whole milliseconds, far above one call. The page still times its whole loop,
 // and that figure is printed beside the native one as a check.
 //
-// Usage: bench_command_round_trip [--calls N] [--warmup N] [--depth K] [--timeout SECONDS]
+// Usage: bench_command_round_trip [--calls N] [--warmup N] [--depth K] [--rounds R]
+//                                 [--timeout SECONDS]
 // Needs a display; run-command-round-trip.sh provides one.
 
 #include <cstdio>
@@ -74,6 +76,7 @@ struct Phase {
   Mode mode;
   std::string_view command;
   Figures* into;
+  int round = 0;
 };
 
 struct Results {
@@ -147,6 +150,7 @@ void print_phase(const Phase& phase, const Options& options) {
   const Figures& f = *phase.into;
   const char* channel = channel_name(phase.channel);
   const std::string command(phase.command);
+  std::printf("round %d/%d  ", phase.round + 1, options.rounds);
   if (phase.command == kInnerSize) {
     std::printf("%-8s %s sequential  page's own mean %.3f ms  (%d calls)\n", channel,
                 command.c_str(), f.sequential.page_mean, options.calls);
@@ -169,44 +173,95 @@ double ratio(double a, double b) {
   return b > 0 ? a / b : 0;
 }
 
-void print_sequential(const char* what, const char* a_name, const Figures& a, const char* b_name,
-                      const Figures& b) {
-  const auto& x = a.sequential;
-  const auto& y = b.sequential;
+using Member = Figures Results::*;
+
+// One figure of every round.
+template <typename Take>
+std::vector<double> each_round(const std::vector<Results>& rounds, Take take) {
+  std::vector<double> values;
+  values.reserve(rounds.size());
+  for (const Results& r : rounds) values.push_back(take(r));
+  return values;
+}
+
+double median(std::vector<double> values) {
+  return bench::summarize(std::move(values)).median;
+}
+
+std::string listed(const std::vector<double>& values) {
+  std::string text;
+  for (double value : values) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%s%.2f", text.empty() ? "" : " ", value);
+    text += number;
+  }
+  return text;
+}
+
+// The medians over the rounds, and the median of the rounds' own ratios: each round's pair ran
+// side by side, so its ratio is the one to trust on a machine whose load changes.
+void print_sequential(const char* what, const char* a_name, Member a, const char* b_name, Member b,
+                      const std::vector<Results>& rounds) {
+  auto seq = [](const Results& r, Member m) { return (r.*m).sequential; };
+  const auto ratios = each_round(
+      rounds, [&](const Results& r) { return ratio(seq(r, a).median, seq(r, b).median); });
+  const auto p90_ratios =
+      each_round(rounds, [&](const Results& r) { return ratio(seq(r, a).p90, seq(r, b).p90); });
   std::printf(
-      "%s: %s median %.3f ms p90 %.3f ms | %s median %.3f ms p90 %.3f ms | ratio %.2f (p90 "
-      "ratio %.2f)\n",
-      what, a_name, x.median, x.p90, b_name, y.median, y.p90, ratio(x.median, y.median),
-      ratio(x.p90, y.p90));
+      "%s: %s median %.3f ms | %s median %.3f ms | ratio %.2f (p90 ratio %.2f; rounds %s)\n", what,
+      a_name, median(each_round(rounds, [&](const Results& r) { return seq(r, a).median; })),
+      b_name, median(each_round(rounds, [&](const Results& r) { return seq(r, b).median; })),
+      median(ratios), median(p90_ratios), listed(ratios).c_str());
 }
 
-void print_pipelined(const char* what, const char* a_name, const Figures& a, const char* b_name,
-                     const Figures& b) {
-  const auto& x = a.pipelined;
-  const auto& y = b.pipelined;
-  std::printf("%s: %s %.0f calls/s | %s %.0f calls/s | ratio %.2f (page's own ratio %.2f)\n", what,
-              a_name, x.per_second, b_name, y.per_second, ratio(x.per_second, y.per_second),
-              ratio(x.page_per_second, y.page_per_second));
+void print_pipelined(const char* what, const char* a_name, Member a, const char* b_name, Member b,
+                     const std::vector<Results>& rounds) {
+  auto flow = [](const Results& r, Member m) { return (r.*m).pipelined; };
+  const auto ratios = each_round(rounds, [&](const Results& r) {
+    return ratio(flow(r, a).per_second, flow(r, b).per_second);
+  });
+  const auto page_ratios = each_round(rounds, [&](const Results& r) {
+    return ratio(flow(r, a).page_per_second, flow(r, b).page_per_second);
+  });
+  std::printf(
+      "%s: %s %.0f calls/s | %s %.0f calls/s | ratio %.2f (page's own ratio %.2f; rounds %s)\n",
+      what, a_name,
+      median(each_round(rounds, [&](const Results& r) { return flow(r, a).per_second; })), b_name,
+      median(each_round(rounds, [&](const Results& r) { return flow(r, b).per_second; })),
+      median(ratios), median(page_ratios), listed(ratios).c_str());
 }
 
-void print_summary(const Results& r, const Options& options) {
+void print_summary(const std::vector<Results>& rounds, const Options& options) {
   const std::string flight =
       "pipelined bench_echo, " + std::to_string(options.depth) + " in flight";
-  print_sequential("sequential show_window", "shell", r.show_shell, "bare", r.show_bare);
-  print_sequential("sequential bench_echo", "shell", r.echo_shell, "bare", r.echo_bare);
+  std::printf("medians over %zu rounds:\n", rounds.size());
+  print_sequential("sequential show_window", "shell", &Results::show_shell, "bare",
+                   &Results::show_bare, rounds);
+  print_sequential("sequential bench_echo", "shell", &Results::echo_shell, "bare",
+                   &Results::echo_bare, rounds);
   // Timed by the page, as the plug-in call reaches no handler of the benchmark's.
+  auto page_mean = [](const Results& r, Member m) { return (r.*m).sequential.page_mean; };
+  const auto ratios = each_round(rounds, [&](const Results& r) {
+    return ratio(page_mean(r, &Results::inner_size_shell), page_mean(r, &Results::show_shell));
+  });
   std::printf(
       "page's own mean, sequential: %s %.3f ms | show_window %.3f ms | bench_echo %.3f ms | "
-      "ratio to show_window %.2f\n",
-      std::string(kInnerSize).c_str(), r.inner_size_shell.sequential.page_mean,
-      r.show_shell.sequential.page_mean, r.echo_shell.sequential.page_mean,
-      ratio(r.inner_size_shell.sequential.page_mean, r.show_shell.sequential.page_mean));
-  print_pipelined(flight.c_str(), "shell", r.flight_shell, "bare", r.flight_bare);
+      "ratio to show_window %.2f (rounds %s)\n",
+      std::string(kInnerSize).c_str(),
+      median(each_round(
+          rounds, [&](const Results& r) { return page_mean(r, &Results::inner_size_shell); })),
+      median(
+          each_round(rounds, [&](const Results& r) { return page_mean(r, &Results::show_shell); })),
+      median(
+          each_round(rounds, [&](const Results& r) { return page_mean(r, &Results::echo_shell); })),
+      median(ratios), listed(ratios).c_str());
+  print_pipelined(flight.c_str(), "shell", &Results::flight_shell, "bare", &Results::flight_bare,
+                  rounds);
   // What carrying objects instead of JSON text changes on the raw channel itself.
-  print_sequential("structured bare channel, sequential", "object", r.echo_structured, "string",
-                   r.echo_bare);
-  print_pipelined("structured bare channel, pipelined", "object", r.flight_structured, "string",
-                  r.flight_bare);
+  print_sequential("structured bare channel, sequential", "object", &Results::echo_structured,
+                   "string", &Results::echo_bare, rounds);
+  print_pipelined("structured bare channel, pipelined", "object", &Results::flight_structured,
+                  "string", &Results::flight_bare, rounds);
   std::fflush(stdout);
 }
 
@@ -215,19 +270,27 @@ void print_summary(const Results& r, const Options& options) {
 class Bench {
  public:
   Bench(Options options, std::string page_api_name)
-      : options_(options), page_api_name_(std::move(page_api_name)) {
-    Results& r = results_;
-    phases_ = {
-        {Channel::shell, Mode::sequential, kShowWindow, &r.show_shell},
-        {Channel::shell, Mode::sequential, kInnerSize, &r.inner_size_shell},
-        {Channel::bare_string, Mode::sequential, kShowWindow, &r.show_bare},
-        {Channel::shell, Mode::sequential, kEcho, &r.echo_shell},
-        {Channel::bare_string, Mode::sequential, kEcho, &r.echo_bare},
-        {Channel::bare_structured, Mode::sequential, kEcho, &r.echo_structured},
-        {Channel::shell, Mode::pipelined, kEcho, &r.flight_shell},
-        {Channel::bare_string, Mode::pipelined, kEcho, &r.flight_bare},
-        {Channel::bare_structured, Mode::pipelined, kEcho, &r.flight_structured},
-    };
+      : options_(options),
+        page_api_name_(std::move(page_api_name)),
+        rounds_(static_cast<std::size_t>(options.rounds)) {
+    for (int round = 0; round < options.rounds; ++round) {
+      Results& r = rounds_[static_cast<std::size_t>(round)];
+      const std::vector<Phase> phases = {
+          {Channel::shell, Mode::sequential, kShowWindow, &r.show_shell},
+          {Channel::shell, Mode::sequential, kInnerSize, &r.inner_size_shell},
+          {Channel::bare_string, Mode::sequential, kShowWindow, &r.show_bare},
+          {Channel::shell, Mode::sequential, kEcho, &r.echo_shell},
+          {Channel::bare_string, Mode::sequential, kEcho, &r.echo_bare},
+          {Channel::bare_structured, Mode::sequential, kEcho, &r.echo_structured},
+          {Channel::shell, Mode::pipelined, kEcho, &r.flight_shell},
+          {Channel::bare_string, Mode::pipelined, kEcho, &r.flight_bare},
+          {Channel::bare_structured, Mode::pipelined, kEcho, &r.flight_structured},
+      };
+      for (Phase phase : phases) {
+        phase.round = round;
+        phases_.push_back(phase);
+      }
+    }
   }
 
   // Called by the command handler for every timed command, before it acts.
@@ -276,7 +339,7 @@ class Bench {
 
   void run_phase(std::size_t index) {
     if (index == phases_.size()) {
-      print_summary(results_, options_);
+      print_summary(rounds_, options_);
       return end(0);
     }
     const Phase& phase = phases_[index];
@@ -347,8 +410,8 @@ class Bench {
 
   Options options_;
   std::string page_api_name_;
+  std::vector<Results> rounds_;  // sized once: the phases point into it
   std::vector<Phase> phases_;
-  Results results_;
   shell::Application* app_ = nullptr;
   shell::Window shell_window_;
   bool shell_loaded_ = false;

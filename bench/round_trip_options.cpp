@@ -23,6 +23,7 @@ std::optional<Options> parse_options(int argc, char** argv) {
     int* target = flag == "--calls"     ? &options.calls
                   : flag == "--warmup"  ? &options.warmup
                   : flag == "--depth"   ? &options.depth
+                  : flag == "--rounds"  ? &options.rounds
                   : flag == "--timeout" ? &options.timeout_seconds
                                         : nullptr;
     if (!target || i + 1 == argc) return std::nullopt;
@@ -31,7 +32,8 @@ std::optional<Options> parse_options(int argc, char** argv) {
     *target = *value;
   }
   // Two timed calls at least: the pipelined figure is taken between the first and last arrival.
-  if (options.calls < 2 || options.depth == 0 || options.timeout_seconds == 0) {
+  if (options.calls < 2 || options.depth == 0 || options.rounds == 0 ||
+      options.timeout_seconds == 0) {
     return std::nullopt;
   }
   return options;

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 if [[ $# -lt 1 || ! -x $1 ]]; then
-  echo "usage: $0 <path to bench_command_round_trip> [--calls N] [--warmup N] [--depth K] [--timeout S]" >&2
+  echo "usage: $0 <path to bench_command_round_trip> [--calls N] [--warmup N] [--depth K] [--rounds R] [--timeout S]" >&2
   exit 2
 fi
 bench=$1
