@@ -4,11 +4,12 @@
 //
 //   bench_bare_window                              a one-line page (the start-up baseline)
 //   bench_bare_window --frame URL [--trust PEM]    a page that holds URL in one full-window frame
+//   bench_bare_window --open URL [--trust PEM]     URL itself as the window's page
 //
 // With --frame it frames the remote application the way Quillmoor's host page does, and with
 // nothing else: a persistent network session under the XDG data and cache folders with cookies
 // in SQLite, and PEM (if given) trusted for URL's host only, as test and demo builds of
-// Quillmoor do.
+// Quillmoor do. --open does the same without the frame: the least WebKit needs to reach URL.
 
 #include <glib-unix.h>
 #include <gtk/gtk.h>
@@ -61,7 +62,8 @@ gboolean quit(gpointer loop) {
 }
 
 struct Options {
-  std::string frame_url;
+  std::string url;
+  bool framed = false;
   std::string trusted_pem_path;
 };
 
@@ -69,15 +71,17 @@ bool parse(int argc, char** argv, Options& options) {
   for (int i = 1; i < argc; i += 2) {
     const std::string_view name = argv[i];
     if (i + 1 >= argc) return false;
-    if (name == "--frame") {
-      options.frame_url = argv[i + 1];
+    if (name == "--frame" || name == "--open") {
+      if (!options.url.empty()) return false;
+      options.url = argv[i + 1];
+      options.framed = name == "--frame";
     } else if (name == "--trust") {
       options.trusted_pem_path = argv[i + 1];
     } else {
       return false;
     }
   }
-  return options.trusted_pem_path.empty() || !options.frame_url.empty();
+  return options.trusted_pem_path.empty() || !options.url.empty();
 }
 
 // The host page's layout, without its loader, drag strip and scripts: they are Quillmoor's own
@@ -94,10 +98,9 @@ std::string frame_page(const std::string& url) {
 // Returns the error text, or an empty string when the session trusts the certificate.
 std::string trust(WebKitNetworkSession* session, const Options& options) {
   GError* raw = nullptr;
-  std::unique_ptr<GUri, UriUnref> uri(
-      g_uri_parse(options.frame_url.c_str(), G_URI_FLAGS_NONE, &raw));
+  std::unique_ptr<GUri, UriUnref> uri(g_uri_parse(options.url.c_str(), G_URI_FLAGS_NONE, &raw));
   std::unique_ptr<GError, ErrorFree> uri_error(raw);
-  if (!uri || !g_uri_get_host(uri.get())) return "not a URL with a host: " + options.frame_url;
+  if (!uri || !g_uri_get_host(uri.get())) return "not a URL with a host: " + options.url;
   GError* raw_pem = nullptr;
   ObjectPtr<GTlsCertificate> certificate(
       g_tls_certificate_new_from_file(options.trusted_pem_path.c_str(), &raw_pem));
@@ -124,7 +127,7 @@ ObjectPtr<WebKitNetworkSession> persistent_session() {
 int main(int argc, char** argv) {
   Options options;
   if (!parse(argc, argv, options)) {
-    std::fputs("usage: bench_bare_window [--frame URL [--trust PEM]]\n", stderr);
+    std::fputs("usage: bench_bare_window [--frame URL | --open URL] [--trust PEM]\n", stderr);
     return 2;
   }
   if (!gtk_init_check()) return 1;
@@ -133,7 +136,7 @@ int main(int argc, char** argv) {
   g_unix_signal_add(SIGINT, quit, loop.get());
 
   ObjectPtr<WebKitNetworkSession> session;
-  if (!options.frame_url.empty()) {
+  if (!options.url.empty()) {
     session = persistent_session();
     if (!options.trusted_pem_path.empty()) {
       if (auto error = trust(session.get(), options); !error.empty()) {
@@ -162,8 +165,10 @@ int main(int argc, char** argv) {
                        : WEBKIT_WEB_VIEW(webkit_web_view_new());
   gtk_window_set_child(window.get(), GTK_WIDGET(view));
   gtk_window_present(window.get());
-  if (session) {
-    webkit_web_view_load_html(view, frame_page(options.frame_url).c_str(), nullptr);
+  if (session && options.framed) {
+    webkit_web_view_load_html(view, frame_page(options.url).c_str(), nullptr);
+  } else if (session) {
+    webkit_web_view_load_uri(view, options.url.c_str());
   } else {
     webkit_web_view_load_html(view, kPlainPage, nullptr);
   }

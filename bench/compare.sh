@@ -11,9 +11,10 @@
 #   DIR        a build made like scripts/run makes its demo build: QUILLMOOR_REMOTE_HOST
 #              127.0.0.1:<port>, QUILLMOOR_TRUSTED_CERT set, targets quillmoor, sample_app and
 #              bench_bare_window built. Nothing is built here.
-#   --variant  NAME:[VAR=VALUE[,VAR=VALUE...]][:PROGRAM]: one more Quillmoor, measured with the
-#              others, e.g. cairo:GSK_RENDERER=cairo, or a build of an edited host page
-#              (hidden::other-build/quillmoor). PROGRAM defaults to DIR/quillmoor.
+#   --variant  NAME:[VAR=VALUE[,VAR=VALUE...]][:PROGRAM]: one more program, measured with the
+#              others, e.g. cairo:GSK_RENDERER=cairo, a build of an edited host page
+#              (hidden::other-build/quillmoor), or any command with its arguments (the rest of
+#              SPEC, colons and all). PROGRAM defaults to DIR/quillmoor.
 #   --results  also keep the per-run lines (program cache load pss uss cpu procs others) in FILE
 #   --processes  keep each program's process list (command lines) of its last run in DIR
 set -euo pipefail
