@@ -2,7 +2,11 @@
 #include <spawn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "shell/process.h"
@@ -22,7 +26,25 @@ struct SpawnActions {
   SpawnActions& operator=(const SpawnActions&) = delete;
 };
 
+std::vector<std::string>& withheld() {
+  static std::vector<std::string> names;
+  return names;
+}
+
+bool is_withheld(const char* entry) {
+  const char* equals = std::strchr(entry, '=');
+  const std::string_view name(
+      entry, equals ? static_cast<std::size_t>(equals - entry) : std::strlen(entry));
+  return std::ranges::find(withheld(), name) != withheld().end();
+}
+
 }  // namespace
+
+void withhold_from_children(std::string name) {
+  if (std::ranges::find(withheld(), name) == withheld().end()) {
+    withheld().push_back(std::move(name));
+  }
+}
 
 Expected<pid_t> spawn_with_null_stdio(const std::string& program,
                                       std::span<const std::string> args) {
@@ -38,8 +60,14 @@ Expected<pid_t> spawn_with_null_stdio(const std::string& program,
                                               fd == STDIN_FILENO ? O_RDONLY : O_WRONLY, 0);
     if (rc != 0) return Error{std::strerror(rc)};
   }
+  std::vector<char*> envp;
+  for (char** entry = environ; *entry; ++entry) {
+    if (!is_withheld(*entry)) envp.push_back(*entry);
+  }
+  envp.push_back(nullptr);
   pid_t pid = 0;
-  int rc = posix_spawn(&pid, program.c_str(), &file_actions.actions, nullptr, argv.data(), environ);
+  int rc =
+      posix_spawn(&pid, program.c_str(), &file_actions.actions, nullptr, argv.data(), envp.data());
   if (rc != 0) return Error{std::strerror(rc)};
   return pid;
 }

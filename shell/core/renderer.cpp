@@ -25,4 +25,8 @@ Renderer choose_renderer(std::optional<std::string_view> user_choice, const GlFa
   return Renderer::platform_default;
 }
 
+bool display_needs_gl(std::optional<std::string_view> user_choice, bool gpu_device) {
+  return user_choice || gpu_device;
+}
+
 }  // namespace shell

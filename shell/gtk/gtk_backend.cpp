@@ -52,6 +52,7 @@ Expected<Ok> GtkBackend::prepare_impl(const PlatformSetup& setup) {
   // The identifier is the program's name and class as the desktop sees them, so that launchers
   // and task switchers match the window to the desktop entry of the same name.
   g_set_prgname(identifier.c_str());
+  prepare_display_renderer();
   if (!gtk_init_check()) return Error{"cannot open a display"};
   set_window_class(identifier);
   software_rendering_ = choose_display_renderer() == Renderer::software;

@@ -2,11 +2,13 @@
 
 #include <epoxy/gl.h>
 #include <gtk/gtk.h>
+#include <webkit/webkit.h>
 
 #include <optional>
 #include <string>
 
 #include "gobject_ref.h"
+#include "shell/process.h"
 
 namespace shell::gtk {
 
@@ -14,6 +16,12 @@ namespace {
 
 constexpr const char* kRendererVariable = "GSK_RENDERER";
 bool variable_is_ours = false;
+// GTK reads its debug flags as it opens a display; "gl-disable" keeps it from setting up GL there
+// only to pick a visual. WebKit's web processes open a display of their own and inherit the
+// variable, which spares them the same; the user's programs that we start do not. A user's own
+// flags are left alone.
+constexpr const char* kDebugVariable = "GDK_DEBUG";
+bool gl_disabled_here = false;
 
 // Mesa reaches a GPU through a DRM device, the NVIDIA driver through its own device node.
 bool gpu_device_present() {
@@ -37,9 +45,42 @@ std::optional<std::string> gl_renderer_string(GdkDisplay* display) {
   return renderer;
 }
 
+// WebKit asks GTK for GL as its first web context is made, and warns that GTK "failed" to set
+// GL up where GTK was told not to. That warning is dropped; every other message goes on to the
+// handler that was in place.
+void make_web_context_without_gl_warning() {
+  // GLib hands back the previous default handler without its data: ours is the plain default.
+  static GLogFunc previous = nullptr;
+  previous = g_log_set_default_handler(
+      [](const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer) {
+        if (message && g_str_has_prefix(message,
+                                        "Disabled hardware acceleration because GTK "
+                                        "failed to initialize GL")) {
+          return;
+        }
+        previous(domain, level, message, nullptr);
+      },
+      nullptr);
+  webkit_web_context_get_default();
+  g_log_set_default_handler(previous, nullptr);
+}
+
 }  // namespace
 
+void prepare_display_renderer() {
+  const char* user = g_getenv(kRendererVariable);
+  if (g_getenv(kDebugVariable) ||
+      display_needs_gl(user ? std::optional<std::string_view>(user) : std::nullopt,
+                       gpu_device_present())) {
+    return;
+  }
+  g_setenv(kDebugVariable, "gl-disable", TRUE);
+  withhold_from_children(kDebugVariable);
+  gl_disabled_here = true;
+}
+
 Renderer choose_display_renderer() {
+  if (gl_disabled_here) make_web_context_without_gl_warning();
   const char* user = g_getenv(kRendererVariable);
   GlFacts facts;
   facts.gpu_device = gpu_device_present();

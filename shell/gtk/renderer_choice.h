@@ -5,8 +5,13 @@
 
 namespace shell::gtk {
 
-// Reads the user's GSK_RENDERER and what the display's GL is, decides, and, for software
-// drawing, has GTK draw its first window with its cairo renderer.
+// Before the display opens: where drawing will be software whatever GL is (see
+// display_needs_gl), has GTK, here and in WebKit's web processes, open its display without
+// setting up GL. Programs started for the user do not inherit that.
+void prepare_display_renderer();
+
+// Once the display is open: reads the user's GSK_RENDERER and what the display's GL is, decides,
+// and, for software drawing, has GTK draw its first window with its cairo renderer.
 Renderer choose_display_renderer();
 
 // GTK takes its renderer choice once, when the first window is realized: after that the

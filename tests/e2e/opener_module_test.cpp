@@ -39,6 +39,24 @@ TEST_F(OpenerModuleTest, OpenUrlOpensOnlyUrlsInTheScope) {
   EXPECT_EQ(app->opener_calls(), expected);
 }
 
+// Where there is no GPU (as on the test display), the shell keeps GTK from setting up GL through
+// GDK_DEBUG, for itself and for WebKit's web processes; the user's programs must not inherit it.
+TEST_F(OpenerModuleTest, TheOpenerInheritsNoneOfTheShellsOwnRendererSettings) {
+  for (const char* variable : {"GDK_DEBUG", "GSK_RENDERER"}) {
+    SCOPED_TRACE(variable);
+    AppOptions options;
+    options.env["QUILLMOOR_TEST_OPENER_ENV"] = variable;
+    auto app = start_app(std::move(options));
+    ASSERT_TRUE(app);
+    EXPECT_EQ(app->value("return await quillmoor.opener.openUrl('https://example.org/');"),
+              nullptr);
+    ASSERT_TRUE(eventually([&] { return !app->opener_calls().empty(); }, 10s));
+    EXPECT_EQ(app->opener_calls()[0],
+              "argc=1\targ=https://example.org/\tfd0=/dev/null\tfd1=/dev/null\tfd2=/dev/null\t" +
+                  std::string(variable) + "=unset");
+  }
+}
+
 // Without a file manager on the bus the folder opens; with one, it is asked to show the item.
 TEST_F(OpenerModuleTest, RevealItemShowsTheItemInTheFileManagerOrOpensItsFolder) {
   auto app = start_app();

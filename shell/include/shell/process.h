@@ -12,10 +12,15 @@
 
 namespace shell {
 
-// posix_spawn of `program` with argv [program, args...], the environment and working directory
-// inherited, and standard input, output and error on /dev/null.
+// posix_spawn of `program` with argv [program, args...], the environment (less the withheld
+// variables) and working directory inherited, and standard input, output and error on /dev/null.
 Expected<pid_t> spawn_with_null_stdio(const std::string& program,
                                       std::span<const std::string> args);
+
+// Names a variable that this process set in its own environment for itself and the engine's
+// helper processes, which inherit it, and that no program started here for the user may inherit.
+// Main thread only.
+void withhold_from_children(std::string name);
 
 // Starts the child and calls `on_end` on the main thread once it has ended (or could not start).
 // Never blocks; the child is always reaped.

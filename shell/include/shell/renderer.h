@@ -29,4 +29,9 @@ struct GlFacts {
 // machine with a GPU device, the platform finds its own way.
 Renderer choose_renderer(std::optional<std::string_view> user_choice, const GlFacts& gl);
 
+// Whether the window system need set up GL when it opens the display. It need not when the choice
+// above is already software without asking GL anything (no GPU device, no choice of the user's):
+// GL would then be set up only to be left unused, at a cost in start-up time and memory.
+bool display_needs_gl(std::optional<std::string_view> user_choice, bool gpu_device);
+
 }  // namespace shell

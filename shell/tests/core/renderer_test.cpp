@@ -37,5 +37,28 @@ TEST(ChooseRenderer, SoftwareDrawingOnlyWhereGlIsASoftwareRasteriserAndTheUserCh
   }
 }
 
+// GL is set up at the display's opening unless the choice is software before any question: a
+// user's GSK_RENDERER is left to GTK as it stands, and a GPU device may carry a hardware renderer.
+TEST(ChooseRenderer, TheDisplayOpensWithoutGlOnlyWhereDrawingIsSoftwareBeforeAnyQuestion) {
+  const std::optional<std::string_view> none;
+  struct Case {
+    std::optional<std::string_view> user;
+    bool gpu_device;
+    bool needs_gl;
+  } cases[] = {
+      {none, false, false},   {none, true, true},  {"gl", false, true},
+      {"cairo", false, true}, {"ngl", true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("device ") + (c.gpu_device ? "yes" : "no") + " / user " +
+                 std::string(c.user.value_or("(none)")));
+    EXPECT_EQ(display_needs_gl(c.user, c.gpu_device), c.needs_gl);
+    // Where the display opens without GL, the choice is software without a renderer string.
+    if (!c.needs_gl) {
+      EXPECT_EQ(choose_renderer(c.user, {c.gpu_device, none}), Renderer::software);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace shell
