@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "gobject_ref.h"
 #include "shell/process.h"
@@ -23,10 +24,17 @@ bool variable_is_ours = false;
 constexpr const char* kDebugVariable = "GDK_DEBUG";
 bool gl_disabled_here = false;
 
-// Mesa reaches a GPU through a DRM device, the NVIDIA driver through its own device node.
+// Mesa reaches a GPU through a DRM device, the NVIDIA driver through its own device node. Looked
+// for once: both steps of the choice ask.
 bool gpu_device_present() {
-  return g_file_test("/dev/dri", G_FILE_TEST_IS_DIR) ||
-         g_file_test("/dev/nvidiactl", G_FILE_TEST_EXISTS);
+  static const bool present = g_file_test("/dev/dri", G_FILE_TEST_IS_DIR) ||
+                              g_file_test("/dev/nvidiactl", G_FILE_TEST_EXISTS);
+  return present;
+}
+
+std::optional<std::string_view> user_renderer() {
+  const char* user = g_getenv(kRendererVariable);
+  return user ? std::optional<std::string_view>(user) : std::nullopt;
 }
 
 std::optional<std::string> gl_renderer_string(GdkDisplay* display) {
@@ -68,12 +76,7 @@ void make_web_context_without_gl_warning() {
 }  // namespace
 
 void prepare_display_renderer() {
-  const char* user = g_getenv(kRendererVariable);
-  if (g_getenv(kDebugVariable) ||
-      display_needs_gl(user ? std::optional<std::string_view>(user) : std::nullopt,
-                       gpu_device_present())) {
-    return;
-  }
+  if (g_getenv(kDebugVariable) || display_needs_gl(user_renderer(), gpu_device_present())) return;
   g_setenv(kDebugVariable, "gl-disable", TRUE);
   withhold_from_children(kDebugVariable);
   gl_disabled_here = true;
@@ -81,14 +84,13 @@ void prepare_display_renderer() {
 
 Renderer choose_display_renderer() {
   if (gl_disabled_here) make_web_context_without_gl_warning();
-  const char* user = g_getenv(kRendererVariable);
+  const std::optional<std::string_view> user = user_renderer();
   GlFacts facts;
   facts.gpu_device = gpu_device_present();
   std::optional<std::string> renderer;
   if (!user && facts.gpu_device) renderer = gl_renderer_string(gdk_display_get_default());
   if (renderer) facts.renderer = *renderer;
-  const Renderer choice =
-      choose_renderer(user ? std::optional<std::string_view>(user) : std::nullopt, facts);
+  const Renderer choice = choose_renderer(user, facts);
   if (choice == Renderer::software) {
     g_setenv(kRendererVariable, "cairo", TRUE);
     variable_is_ours = true;
