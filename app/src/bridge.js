@@ -33,7 +33,9 @@
   });
 
   window.addEventListener("message", (event) => {
-    if (event.origin !== frameOrigin) return;
+    // The host page shares the remote application's origin: its own messages are not the
+    // remote application's.
+    if (event.origin !== frameOrigin || event.source === window) return;
     const data = event.data;
     let name;
     let args;

@@ -29,6 +29,12 @@ shell::Expected<shell::Context> build_context() {
   context.windows = window_list();
   context.assets = pages::table;
   context.local_scheme = "quillmoor";
+  // The host page is shown on the remote application's origin, so that the application in its
+  // frame is first party. The path is ours: /.well-known/ names are kept for registered uses
+  // (RFC 8615), and none is registered under this program's identifier. It is never asked of the
+  // network either: its bytes are the asset table's, and a server's answer for it is refused.
+  context.own_pages_url = "https://" + std::string(build::remote_host) + "/.well-known/" +
+                          context.identity.identifier + "/";
   context.global_page_api = true;
   context.default_icon = shell::WindowIcon{kWindowIconSize, kWindowIconRgba};
   // The window's page stays on the host page or the remote application itself.

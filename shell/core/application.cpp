@@ -21,7 +21,13 @@ void Application::Impl::on_ready() {
   for (const auto& settings : context.windows) {
     if (!settings.create_at_start) continue;
     WindowWiring wiring;
-    wiring.content_url = content_url(context.local_scheme, settings.content_url);
+    wiring.content_url = content_url(app_pages_base(context.local_scheme, context.own_pages_url),
+                                     settings.content_url);
+    wiring.own_page = [this](std::string_view url) -> std::optional<LocalResponse> {
+      auto path = own_page_path(context.own_pages_url, url);
+      if (!path) return std::nullopt;
+      return resolve_local_request(context.assets, *path);
+    };
     if (context.global_page_api) wiring.page_scripts = page_scripts;
     wiring.channel = kPageApiChannel;
     // The window is created below and only then can be named: the sinks find it by address.

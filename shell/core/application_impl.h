@@ -29,7 +29,8 @@ struct Application::Impl {
   std::function<void(const std::string&)> open_externally;
 
   NavigationPolicy navigation_policy() const {
-    return {context.local_scheme, context.page_origins, context.browser_schemes};
+    return {context.local_scheme, context.page_origins, context.browser_schemes,
+            context.own_pages_url};
   }
   // A view asks where it may go; a URL for the browser goes there from here, once.
   NavigationVerdict on_navigation(const NavigationRequest& request) const;

@@ -51,6 +51,14 @@ NavigationVerdict decide_navigation(const NavigationPolicy& policy,
     case NavigationKind::link:
     case NavigationKind::script:
       break;
+    case NavigationKind::response:
+      // The application's own pages come from its assets: whatever a server answers for their
+      // URLs (after a redirect, a script's navigation) does not become the window's page.
+      if (request.frame == NavigationFrame::top &&
+          own_page_path(policy.own_pages_url, request.target)) {
+        return NavigationVerdict::drop;
+      }
+      break;
   }
 
   if (request.frame == NavigationFrame::top) {

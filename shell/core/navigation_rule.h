@@ -17,6 +17,8 @@ struct NavigationPolicy {
   std::span<const std::string> page_origins;
   // The schemes whose URLs may go to the user's browser.
   std::span<const std::string> browser_schemes;
+  // The application's own pages on a page origin (Context::own_pages_url): never the network's.
+  std::string_view own_pages_url;
 };
 
 // Whether a top-level page with this URI may be a window's page (the local origin or one of the

@@ -15,12 +15,25 @@ std::string origin_of(std::string_view local_scheme, std::string_view uri) {
   return origin;
 }
 
-std::string content_url(std::string_view local_scheme, std::string_view url) {
+std::string app_pages_base(std::string_view local_scheme, std::string_view own_pages_url) {
+  if (!own_pages_url.empty()) return std::string(own_pages_url);
+  std::string base(local_scheme);
+  base += "://localhost/";
+  return base;
+}
+
+std::string content_url(std::string_view base, std::string_view url) {
   if (parse_url(url)) return std::string(url);
-  std::string absolute(local_scheme);
-  absolute += "://localhost/";
+  std::string absolute(base);
   absolute += url;
   return absolute;
+}
+
+std::optional<std::string> own_page_path(std::string_view own_pages_url, std::string_view url) {
+  if (own_pages_url.empty()) return std::nullopt;
+  url = url.substr(0, url.find_first_of("?#"));
+  if (!url.starts_with(own_pages_url)) return std::nullopt;
+  return "/" + std::string(url.substr(own_pages_url.size()));
 }
 
 }  // namespace shell

@@ -132,7 +132,8 @@ void NativeWindow::build(const WindowSettings& s) {
   for (auto& c : guard_navigations(view_, wiring_.on_navigation))
     connections_.push_back(std::move(c));
   popups_ = std::make_unique<Popups>(w, view_, wiring_.on_navigation);
-  web_process_ = std::make_unique<WebProcessWatch>(view_, wiring_.on_web_process_gone);
+  web_process_ = std::make_unique<WebProcessWatch>(view_, wiring_.on_web_process_gone,
+                                                   [this](const std::string& url) { load(url); });
   record_presses();
   add_window_actions();
 
@@ -163,7 +164,7 @@ void NativeWindow::build(const WindowSettings& s) {
 
   // The load starts before the window is shown: the first show maps the window and sets up its
   // renderer, which takes a while, and the page's request can travel meanwhile.
-  webkit_web_view_load_uri(view_, wiring_.content_url.c_str());
+  load(wiring_.content_url);
   if (s.visible) {
     if (s.focused) {
       gtk_window_present(w);
@@ -171,6 +172,19 @@ void NativeWindow::build(const WindowSettings& s) {
       gtk_widget_set_visible(GTK_WIDGET(w), TRUE);
     }
   }
+}
+
+void NativeWindow::load(const std::string& url) {
+  auto page = wiring_.own_page ? wiring_.own_page(url) : std::nullopt;
+  if (!page) {
+    webkit_web_view_load_uri(view_, url.c_str());
+    return;
+  }
+  // Shown under its own URL, so the page has that URL's origin; the network is never asked.
+  const std::string type(page->content_type.substr(0, page->content_type.find(';')));
+  GBytes* body = new_bytes(std::move(page->body));
+  webkit_web_view_load_bytes(view_, body, type.c_str(), "UTF-8", url.c_str());
+  g_bytes_unref(body);
 }
 
 // The page's call to start a drag arrives after its press event has gone, so the press is

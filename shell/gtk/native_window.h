@@ -42,6 +42,9 @@ class NativeWindow final : public WindowBackend, public std::enable_shared_from_
                                 std::function<void(bool ok, std::string json)> done) override;
 
   void build(const WindowSettings& settings);
+  // Every load of the window's page: an own page from its bytes under its URL, anything else
+  // from the network.
+  void load(const std::string& url);
   void add_window_actions();
   void record_presses();
   void on_message(JSCValue* value, WebKitScriptMessageReply* reply);

@@ -35,7 +35,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
       if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
       const char* uri =
           webkit_uri_response_get_uri(webkit_response_policy_decision_get_response(response));
-      NavigationRequest request{NavigationKind::script, NavigationFrame::top, uri ? uri : "",
+      NavigationRequest request{NavigationKind::response, NavigationFrame::top, uri ? uri : "",
                                 false};
       return carry_out(decision, sink(request));
     }

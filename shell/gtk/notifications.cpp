@@ -10,15 +10,17 @@ Notifications::Notifications(DesktopNotifier& notifier, const Context& context)
   // do; every other origin's request is refused (watch()), so it never gets to show one.
   initialize_ = connect(
       webkit_web_context_get_default(), "initialize-notification-permissions",
-      +[](WebKitWebContext* web, gpointer self) {
-        GList* allowed = nullptr;
-        for (const auto& origin : static_cast<Notifications*>(self)->origins_) {
-          allowed = g_list_prepend(allowed, webkit_security_origin_new_for_uri(origin.c_str()));
-        }
-        webkit_web_context_initialize_notification_permissions(web, allowed, nullptr);
-        g_list_free_full(allowed, reinterpret_cast<GDestroyNotify>(webkit_security_origin_unref));
-      },
-      this);
+      +[](WebKitWebContext*, gpointer self) { static_cast<Notifications*>(self)->grant(); }, this);
+}
+
+void Notifications::grant() const {
+  GList* allowed = nullptr;
+  for (const auto& origin : origins_) {
+    allowed = g_list_prepend(allowed, webkit_security_origin_new_for_uri(origin.c_str()));
+  }
+  webkit_web_context_initialize_notification_permissions(webkit_web_context_get_default(), allowed,
+                                                         nullptr);
+  g_list_free_full(allowed, reinterpret_cast<GDestroyNotify>(webkit_security_origin_unref));
 }
 
 Notifications::~Notifications() {
@@ -44,12 +46,16 @@ void Notifications::watch(WebKitWebView* view, GtkWindow* window) {
   // that arrives comes from some other origin.
   g_signal_connect(
       view, "permission-request",
-      G_CALLBACK(+[](WebKitWebView*, WebKitPermissionRequest* request, gpointer) -> gboolean {
+      G_CALLBACK(+[](WebKitWebView*, WebKitPermissionRequest* request, gpointer self) -> gboolean {
         if (!WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request)) return FALSE;
         webkit_permission_request_deny(request);
+        // WebKit files a frame's refusal under the window's top origin, which is the remote
+        // application's own: the content origins are granted again, so that a widget's request
+        // costs the application nothing.
+        static_cast<const Notifications*>(self)->grant();
         return TRUE;
       }),
-      nullptr);
+      this);
 }
 
 std::string Notifications::desktop_id(std::uint64_t id) {

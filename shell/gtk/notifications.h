@@ -38,6 +38,7 @@ class Notifications {
   bool show(WebKitNotification* notification, GtkWindow* window);
   void clicked(std::uint64_t id);
   void withdraw(std::uint64_t id);
+  void grant() const;  // the content origins hold the permission
   static std::string desktop_id(std::uint64_t id);
 
   DesktopNotifier& notifier_;

@@ -4,8 +4,9 @@
 
 namespace shell::gtk {
 
-WebProcessWatch::WebProcessWatch(WebKitWebView* view, std::function<std::string()> on_gone)
-    : view_(view), on_gone_(std::move(on_gone)) {
+WebProcessWatch::WebProcessWatch(WebKitWebView* view, std::function<std::string()> on_gone,
+                                 std::function<void(const std::string&)> load)
+    : view_(view), on_gone_(std::move(on_gone)), load_(std::move(load)) {
   connections_.push_back(connect(
       view, "web-process-terminated",
       +[](WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self) {
@@ -35,8 +36,7 @@ void WebProcessWatch::terminated() {
   if (!on_gone_) return;
   // Left alone the view stays blank until the program is started again; a load starts a new
   // web process.
-  const std::string next = on_gone_();
-  webkit_web_view_load_uri(view_, next.c_str());
+  load_(on_gone_());
 }
 
 void WebProcessWatch::responsiveness_changed() {

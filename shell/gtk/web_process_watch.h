@@ -16,7 +16,9 @@ namespace shell::gtk {
 
 class WebProcessWatch {
  public:
-  WebProcessWatch(WebKitWebView* view, std::function<std::string()> on_gone);
+  // `load` loads a URL in the view as the window loads its content.
+  WebProcessWatch(WebKitWebView* view, std::function<std::string()> on_gone,
+                  std::function<void(const std::string&)> load);
   ~WebProcessWatch();
   WebProcessWatch(const WebProcessWatch&) = delete;
   WebProcessWatch& operator=(const WebProcessWatch&) = delete;
@@ -28,6 +30,7 @@ class WebProcessWatch {
 
   WebKitWebView* view_;  // outlives this: the window owns both and drops this first
   std::function<std::string()> on_gone_;
+  std::function<void(const std::string&)> load_;
   guint timer_ = 0;
   std::vector<SignalConnection> connections_;
 };

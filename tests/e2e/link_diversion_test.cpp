@@ -177,7 +177,7 @@ TEST_F(LinkDiversionTest, NewContextClicksGoToTheOpenerOnceAndOtherClicksTakeThe
   std::this_thread::sleep_for(2s);
   EXPECT_EQ(opened(*app), expected);
   EXPECT_EQ(desktop->managed_windows().size(), windows);
-  EXPECT_EQ(app->value("return location.href;"), "quillmoor://localhost/index.html");
+  EXPECT_EQ(app->value("return location.href;"), host_page_url());
 }
 
 }  // namespace

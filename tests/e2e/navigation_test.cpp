@@ -42,7 +42,7 @@ class NavigationTest : public DesktopTest {
 
   // The window still holds the host page, and the host page still frames the application.
   void expect_host_page_kept(AppProcess& app) {
-    EXPECT_EQ(app.value("return location.href;"), "quillmoor://localhost/index.html");
+    EXPECT_EQ(app.value("return location.href;"), host_page_url());
     EXPECT_EQ(app.value("return document.getElementById('app-frame') !== null;"), true);
     EXPECT_TRUE(frame_ready());
     EXPECT_EQ(frame_path(), "/links");
@@ -97,7 +97,7 @@ TEST_F(NavigationTest, NewWindowsAndLinksThatLeaveGoToTheBrowserOnceAndTheFrameS
   EXPECT_TRUE(remote->wait_line("log load /page2", 15s));
   EXPECT_TRUE(frame_ready());
   EXPECT_EQ(frame_path(), "/page2");
-  EXPECT_EQ(app->value("return location.href;"), "quillmoor://localhost/index.html");
+  EXPECT_EQ(app->value("return location.href;"), host_page_url());
   std::this_thread::sleep_for(1s);
   EXPECT_EQ(opened(*app), expected);
 }

@@ -51,10 +51,12 @@ TEST_F(NotificationTest, OneFromTheRemoteApplicationShowsAndItsClickRaisesTheWin
 }
 
 TEST_F(NotificationTest, AnotherOriginIsRefusedAndShowsNothing) {
-  // The host page is an origin of its own, not the remote application's.
-  EXPECT_EQ(app->value("return await Notification.requestPermission();"), "denied");
-  EXPECT_NE(app->value("return Notification.permission;"), "granted");
-  app->value("try { new Notification('from the host page'); } catch (e) {} return true;");
+  // A frame of another origin inside the remote application.
+  EXPECT_EQ(in_widget("return await Notification.requestPermission();")["value"], "denied");
+  EXPECT_NE(in_widget("return Notification.permission;")["value"], "granted");
+  EXPECT_EQ(in_widget("try { new Notification('from a widget'); } catch (e) {} return true;")["ok"],
+            true);
+  EXPECT_EQ(in_frame("return Notification.permission;")["value"], "granted");
   // One from the remote application afterwards shows alone: nothing of the other came first.
   ASSERT_EQ(in_frame("new Notification('from the remote application'); return true;")["ok"], true);
   ASSERT_TRUE(eventually([&] { return daemon->displayed() >= 1; }, 10s)) << app->standard_error();

@@ -81,15 +81,17 @@ TEST_F(WebProcessTest, AKilledWebProcessBringsTheApplicationBackUntilTheThirdDea
   auto app = start_app();
   ASSERT_TRUE(app);
   ASSERT_TRUE(frame_loaded(*app));
+  ASSERT_TRUE(remote->wait_line("log load / visits=1"));
 
   for (int death = 1; death <= 2; ++death) {
     SCOPED_TRACE("death " + std::to_string(death));
     remote->drop_pending();
     ASSERT_TRUE(kill_web_processes(*app));
-    // The host page again, and in it the remote application, without a restart.
-    EXPECT_TRUE(remote->wait_line("log load /", 20s));
+    // The host page again, on the same origin, and in it the remote application with the
+    // storage it had, without a restart.
+    EXPECT_TRUE(remote->wait_line("log load / visits=" + std::to_string(death + 1), 20s));
     EXPECT_TRUE(frame_loaded(*app));
-    EXPECT_EQ(app->value("return location.href;"), "quillmoor://localhost/index.html");
+    EXPECT_EQ(app->value("return location.href;"), host_page_url());
     EXPECT_TRUE(frame_ready());
     EXPECT_TRUE(app->running());
   }

@@ -90,9 +90,8 @@ TEST_F(WindowTest, OneFramelessFixedDarkWindow) {
   EXPECT_TRUE(eventually([&] {
     return desktop->pixel(geometry.x + 500, geometry.y + 500) == Rgb{0x19, 0x19, 0x20};
   }));
-  ASSERT_TRUE(app->page_eventually(
-      "document.readyState !== 'loading' && location.protocol === 'quillmoor:'"));
-  EXPECT_EQ(app->value("return location.href;"), "quillmoor://localhost/index.html");
+  ASSERT_TRUE(app->page_eventually("document.readyState !== 'loading' && " + on_host_page()));
+  EXPECT_EQ(app->value("return location.href;"), host_page_url());
   EXPECT_EQ(app->value("return typeof window.quillmoor.invoke;"), "function");
 }
 

@@ -14,7 +14,9 @@
 //
 // The page long-polls /__control/next for scripts and posts their outcome to
 // /__control/result. Those control requests are answered whatever the mode, except in refuse.
-// Files to download are served as sample_downloads.h describes.
+// Files to download are served as sample_downloads.h describes. Its pages may be framed only by
+// pages of their own origin (X-Frame-Options and frame-ancestors), but for /widget, a page for a
+// frame of another origin; /set-cookies sets a SameSite=Lax and a SameSite=Strict cookie.
 
 #include <gio/gunixinputstream.h>
 #include <glib-unix.h>
@@ -275,6 +277,43 @@ std::string page_head(std::string_view title) {
   out += kStyle;
   out += "</head>\n";
   return out;
+}
+
+// A page for a frame of another origin inside the application (an advertisement, a widget): it
+// runs each script that its parent posts it ({run, id}) and posts back {widget: {id, ok, value}}.
+constexpr std::string_view kWidgetPage = R"(<!doctype html>
+<html lang="en">
+<head><meta charset="utf-8"><title>Widget</title></head>
+<body>
+<script>
+"use strict";
+(() => {
+  const AsyncFunction = (async () => {}).constructor;
+  window.addEventListener("message", async (event) => {
+    const data = event.data;
+    if (event.source !== parent || !data || typeof data.run !== "string") return;
+    let ok = true;
+    let value;
+    try {
+      value = await new AsyncFunction(data.run)();
+    } catch (e) {
+      ok = false;
+      value = String(e);
+    }
+    parent.postMessage({widget: {id: data.id, ok, value: value === undefined ? null : value}}, "*");
+  });
+  parent.postMessage({widget: "ready"}, "*");
+})();
+</script>
+</body>
+</html>
+)";
+
+// As many web frameworks send by default: framed only by pages of the application's own origin.
+void frame_only_by_own_origin(SoupServerMessage* msg) {
+  SoupMessageHeaders* headers = soup_server_message_get_response_headers(msg);
+  soup_message_headers_replace(headers, "X-Frame-Options", "SAMEORIGIN");
+  soup_message_headers_replace(headers, "Content-Security-Policy", "frame-ancestors 'self'");
 }
 
 std::string main_page(bool has_cookie) {
@@ -549,7 +588,21 @@ class App {
   static void answer_page(SoupServerMessage* msg) {
     if (sample::answer_download(msg)) return;
     const std::string_view path = g_uri_get_path(soup_server_message_get_uri(msg));
-    if (path == "/") {
+    if (path == "/widget") {
+      respond(msg, SOUP_STATUS_OK, "text/html; charset=utf-8", kWidgetPage);
+      return;
+    }
+    frame_only_by_own_origin(msg);
+    if (path == "/set-cookies") {
+      // The defaults of many frameworks, the cross-site-request-forgery token's among them.
+      for (const char* cookie : {"sample_lax=lax; Path=/; Max-Age=31536000; Secure; SameSite=Lax",
+                                 "sample_strict=strict; Path=/; Max-Age=31536000; Secure; "
+                                 "SameSite=Strict"}) {
+        soup_message_headers_append(soup_server_message_get_response_headers(msg), "Set-Cookie",
+                                    cookie);
+      }
+      respond(msg, SOUP_STATUS_OK, "text/plain; charset=utf-8", "set\n");
+    } else if (path == "/") {
       const char* header =
           soup_message_headers_get_one(soup_server_message_get_request_headers(msg), "Cookie");
       const auto session = header ? cookie_value(header, "sample_session") : std::nullopt;

@@ -119,8 +119,9 @@ Plugin image_module(ModuleServices& services) {
            }},
           {"from_path",
            [&services](Invocation& call, const CallArgs& args) -> Expected<Json> {
-             // Reading a file hands its content to the page: only the application's own pages
-             // may, never a remote one, whatever the rules grant it.
+             // Reading a file hands its content to the page: only pages on the local origin may,
+             // never a remote one, whatever the rules grant it. A host page shown on the remote
+             // application's origin may not either: the application shares its origin.
              if (call.origin != "local") return Error{"reading files is not allowed for this page"};
              auto path = args.string("path");
              if (!path) return path.error();

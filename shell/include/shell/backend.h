@@ -40,7 +40,11 @@ struct PageMessage {
 
 // How the core wants one window wired up.
 struct WindowWiring {
-  std::string content_url;                // absolute; loaded once the window exists
+  std::string content_url;  // absolute; loaded once the window exists
+  // The body of an own page (the application's, shown on a page origin), for every load of the
+  // window's page: shown under that URL without asking the network. Nothing for any other URL,
+  // which the network serves.
+  std::function<std::optional<LocalResponse>(std::string_view url)> own_page;
   std::vector<std::string> page_scripts;  // at the start of every top-level document, in order
   std::string channel;                    // the script-message channel of the page API
   std::function<void(PageMessage)> on_message;

@@ -34,7 +34,13 @@ struct Context {
   Identity identity;
   std::vector<WindowSettings> windows;
   AssetTable assets;
-  std::string local_scheme;     // the local origin is <local_scheme>://localhost/
+  std::string local_scheme;  // the local origin is <local_scheme>://localhost/
+  // Where a window's app paths are shown: empty for the local origin, or a URL ending in "/" on
+  // the first page origin. Pages under it are the application's own: their bytes come from the
+  // asset table, shown under that URL without asking the network. The window's page and the
+  // remote application that it frames are then one site, which the web view needs in order to
+  // keep the frame's storage beyond the run and to show it its SameSite cookies.
+  std::string own_pages_url;
   bool global_page_api = true;  // the page API as a property of every top-level page's window
   std::optional<WindowIcon> default_icon;
   std::optional<TrustedCertificate> trusted_certificate;

@@ -13,6 +13,7 @@ enum class NavigationKind {
   window_open,        // window.open() without popup features
   window_open_popup,  // window.open() with popup features (a size): a sign-in popup
   script,             // anything but a click: location set by a script, a form, a reload, a load
+  response,           // a response from the network that is about to become the page
 };
 
 // Which frame the navigation replaces. `top` is the window's own page; `frame` covers every frame

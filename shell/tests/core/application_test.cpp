@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fake_backend.h"
+#include "fixture_pages.h"
 #include "shell/app.h"
 
 namespace shell {
@@ -112,6 +113,26 @@ TEST(Application, WiresEachWindowWithItsContentUrlAndThePageScriptsInOrder) {
   const std::string& seal = main.page_scripts[4];
   EXPECT_NE(seal.find(R"(window["demoapp"])"), std::string::npos) << seal;
   EXPECT_NE(seal.find("Object.freeze("), std::string::npos) << seal;
+}
+
+TEST(Application, ShowsAppPathsOnTheOwnPagesUrlFromTheAssetsAndNothingElse) {
+  Harness run;
+  auto context = context_with({window("main")});
+  context.assets = testing::fixture_pages;
+  context.own_pages_url = "https://app.example/.well-known/org.example.demoapp/";
+  auto app = run.build(std::move(context));
+  ASSERT_TRUE(app);
+  app.value().run_loop();
+  ASSERT_EQ(run.log->windows.size(), 1u);
+  const WindowWiring& main = run.log->windows[0].second;
+  EXPECT_EQ(main.content_url, "https://app.example/.well-known/org.example.demoapp/index.html");
+  ASSERT_TRUE(main.own_page);
+  auto page = main.own_page(main.content_url + "?gave-up");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->content_type, "text/html");
+  EXPECT_EQ(Bytes(page->body), *testing::fixture_pages.lookup("/index.html"));
+  EXPECT_FALSE(main.own_page("https://app.example/"));
+  EXPECT_FALSE(main.own_page("https://app.example/index.html"));
 }
 
 TEST(Application, InstallsNoPageScriptsWithoutTheGlobalPageApi) {

@@ -14,6 +14,8 @@ using Verdict = NavigationVerdict;
 
 constexpr const char* kRemote = "https://app.example:8443/inbox";
 constexpr const char* kForeign = "https://elsewhere.example/page";
+constexpr const char* kOwnPages = "https://app.example:8443/.well-known/demoapp/";
+constexpr const char* kHostPage = "https://app.example:8443/.well-known/demoapp/index.html";
 
 const char* name(Verdict v) {
   switch (v) {
@@ -33,7 +35,7 @@ class NavigationRule : public ::testing::Test {
  protected:
   std::vector<std::string> origins{"https://app.example:8443"};
   std::vector<std::string> schemes{"http", "https", "mailto", "tel"};
-  NavigationPolicy policy{"demoapp", origins, schemes};
+  NavigationPolicy policy{"demoapp", origins, schemes, kOwnPages};
 };
 
 TEST_F(NavigationRule, DecidesEveryKindOfNavigation) {
@@ -59,6 +61,18 @@ TEST_F(NavigationRule, DecidesEveryKindOfNavigation) {
       // Another port or scheme of the remote host is another origin.
       {Kind::script, Frame::top, "https://app.example/inbox", false, Verdict::drop},
       {Kind::script, Frame::top, "http://app.example:8443/inbox", false, Verdict::drop},
+      // The host page on the remote origin: the window loads it from its assets, and whatever a
+      // server answers at its URL does not replace the window's page.
+      {Kind::script, Frame::top, kHostPage, false, Verdict::stay},
+      {Kind::response, Frame::top, kHostPage, false, Verdict::drop},
+      {Kind::response, Frame::top,
+       "https://app.example:8443/.well-known/demoapp/index.html?gave-up", false, Verdict::drop},
+      {Kind::response, Frame::top, "https://app.example:8443/.well-known/demoapp/x#y", false,
+       Verdict::drop},
+      {Kind::response, Frame::top, kRemote, false, Verdict::stay},
+      {Kind::response, Frame::top, "https://app.example:8443/.well-known/other/", false,
+       Verdict::stay},
+      {Kind::response, Frame::top, kForeign, false, Verdict::drop},
 
       // Inside the remote application's frame.
       {Kind::link, Frame::frame, "https://app.example:8443/settings", true, Verdict::stay},
@@ -103,7 +117,7 @@ TEST_F(NavigationRule, DecidesEveryKindOfNavigation) {
 }
 
 TEST_F(NavigationRule, WithoutARemoteOriginOnlyTheLocalPageIsAdmitted) {
-  NavigationPolicy local_only{"demoapp", {}, schemes};
+  NavigationPolicy local_only{"demoapp", {}, schemes, {}};
   EXPECT_TRUE(admitted_page(local_only, "demoapp://localhost/index.html"));
   EXPECT_FALSE(admitted_page(local_only, kRemote));
   EXPECT_EQ(decide_navigation(local_only, {Kind::link, Frame::frame, kRemote, true}),

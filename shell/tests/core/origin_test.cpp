@@ -33,10 +33,38 @@ TEST(OriginOf, NamesThePageByWhatItsViewHolds) {
   }
 }
 
-TEST(ContentUrl, ResolvesAppPathsAgainstTheLocalOrigin) {
-  EXPECT_EQ(content_url("demoapp", "index.html"), "demoapp://localhost/index.html");
-  EXPECT_EQ(content_url("demoapp", "sub/page.html"), "demoapp://localhost/sub/page.html");
-  EXPECT_EQ(content_url("demoapp", "https://app.example/start"), "https://app.example/start");
+TEST(ContentUrl, ResolvesAppPathsAgainstTheLocalOriginOrTheOwnPages) {
+  const std::string local = app_pages_base("demoapp", "");
+  EXPECT_EQ(content_url(local, "index.html"), "demoapp://localhost/index.html");
+  EXPECT_EQ(content_url(local, "sub/page.html"), "demoapp://localhost/sub/page.html");
+  EXPECT_EQ(content_url(local, "https://app.example/start"), "https://app.example/start");
+  const std::string own = app_pages_base("demoapp", "https://app.example/.well-known/demoapp/");
+  EXPECT_EQ(content_url(own, "index.html"), "https://app.example/.well-known/demoapp/index.html");
+}
+
+TEST(OwnPagePath, NamesTheAssetOfAnOwnPageAndOfNothingElse) {
+  constexpr const char* kOwn = "https://app.example/.well-known/demoapp/";
+  const struct {
+    const char* own_pages;
+    const char* url;
+    std::optional<std::string> path;
+  } cases[] = {
+      {kOwn, "https://app.example/.well-known/demoapp/index.html", "/index.html"},
+      {kOwn, "https://app.example/.well-known/demoapp/index.html?gave-up", "/index.html"},
+      {kOwn, "https://app.example/.well-known/demoapp/index.html#x", "/index.html"},
+      {kOwn, "https://app.example/.well-known/demoapp/", "/"},
+      {kOwn, "https://app.example/.well-known/demoapp", std::nullopt},
+      {kOwn, "https://app.example/", std::nullopt},
+      {kOwn, "https://app.example/?https://app.example/.well-known/demoapp/", std::nullopt},
+      {kOwn, "https://app.example.evil/.well-known/demoapp/index.html", std::nullopt},
+      {kOwn, "http://app.example/.well-known/demoapp/index.html", std::nullopt},
+      {"", "https://app.example/.well-known/demoapp/index.html", std::nullopt},
+      {"", "", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.own_pages) + " " + c.url);
+    EXPECT_EQ(own_page_path(c.own_pages, c.url), c.path);
+  }
 }
 
 TEST(ParseUrl, TakesAbsoluteUrlsApartAndNothingElse) {

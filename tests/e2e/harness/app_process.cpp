@@ -38,7 +38,8 @@ std::unique_ptr<AppProcess> AppProcess::start(Desktop& desktop, AppOptions optio
   ChildProcess::Options child;
   child.env = desktop.env();
   child.env["XDG_DATA_HOME"] = app->options_.data_home;
-  child.env["XDG_CACHE_HOME"] = app->dir_.file("cache");
+  if (app->options_.cache_home.empty()) app->options_.cache_home = app->dir_.file("cache");
+  child.env["XDG_CACHE_HOME"] = app->options_.cache_home;
   child.env["XDG_CONFIG_HOME"] = app->dir_.file("config");
   child.env["HOME"] = app->dir_.path();
   child.env["QUILLMOOR_PROBE_SOCKET"] = app->dir_.file("probe");

@@ -17,9 +17,21 @@ namespace quillmoor::test {
 
 using Json = nlohmann::json;
 
+// Where the program shows its host page: on the remote application's origin, from its own assets.
+inline std::string host_page_url() {
+  return "https://127.0.0.1:" + std::to_string(QUILLMOOR_E2E_PORT) +
+         "/.well-known/com.norvane.quillmoor/index.html";
+}
+
+// True in the window's page while that is the host page, whatever its query.
+inline std::string on_host_page() {
+  return "(location.origin + location.pathname === '" + host_page_url() + "')";
+}
+
 struct AppOptions {
   std::string binary = QUILLMOOR_E2E_BINARY;
   std::string data_home;               // empty: a fresh folder; set it to keep web data
+  std::string cache_home;              // likewise, for the web view's caches
   std::string opener_mode = "record";  // of the recording opener: record, fail or hang
   // Set on top of the test's own environment.
   std::map<std::string, std::string> env;

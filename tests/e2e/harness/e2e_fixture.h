@@ -28,7 +28,7 @@ class DesktopTest : public ::testing::Test {
     EXPECT_TRUE(app);
     if (!app) return nullptr;
     EXPECT_TRUE(app->wait_for_window()) << app->standard_error();
-    EXPECT_TRUE(app->page_eventually("location.protocol === 'quillmoor:' && window.quillmoor"))
+    EXPECT_TRUE(app->page_eventually(on_host_page() + " && window.quillmoor"))
         << app->standard_error();
     return app;
   }
@@ -58,6 +58,37 @@ class DesktopTest : public ::testing::Test {
     auto text = remote->run(js);
     if (!text) return Json{{"ok", false}, {"value", "no answer from the frame"}};
     return Json::parse(*text, nullptr, false);
+  }
+
+  // Runs `js` as an async function in a frame of another origin inside the remote application
+  // (the widget page of a second sample server, on another port), made on first use. Its
+  // {"ok", "value"}.
+  Json in_widget(const std::string& js) {
+    if (!widget_host) widget_host = SampleApp::start();
+    if (!widget_host) return Json{{"ok", false}, {"value", "no widget server"}};
+    const std::string setup =
+        "if (!window.widget) {"
+        "  const frame = document.createElement('iframe');"
+        "  frame.src = '" +
+        widget_host->url("/widget") +
+        "';"
+        "  window.widgetAnswers = new Map();"
+        "  window.widget = new Promise((ready) => {"
+        "    window.addEventListener('message', (e) => {"
+        "      if (e.source !== frame.contentWindow || !e.data || !e.data.widget) return;"
+        "      if (e.data.widget === 'ready') ready(frame.contentWindow);"
+        "      else widgetAnswers.get(e.data.widget.id)(e.data.widget);"
+        "    });"
+        "  });"
+        "  document.body.appendChild(frame);"
+        "}"
+        "const widget = await window.widget;"
+        "const id = Math.random();"
+        "const answer = new Promise((r) => widgetAnswers.set(id, r));";
+    auto outer = in_frame(setup + "widget.postMessage({run: " + Json(js).dump() +
+                          ", id}, '*'); const a = await answer; return a;");
+    if (outer.value("ok", false) != true || !outer["value"].is_object()) return outer;
+    return Json{{"ok", outer["value"].value("ok", false)}, {"value", outer["value"]["value"]}};
   }
 
   // The stand-in file manager on this desktop's session bus, once it owns its name; it writes
@@ -98,6 +129,7 @@ class DesktopTest : public ::testing::Test {
 
   std::unique_ptr<Desktop> desktop;
   std::optional<SampleApp> remote;
+  std::optional<SampleApp> widget_host;
 };
 
 }  // namespace quillmoor::test
