@@ -39,6 +39,13 @@ shell::Expected<shell::Context> build_context() {
   context.default_icon = shell::WindowIcon{kWindowIconSize, kWindowIconRgba};
   // The window's page stays on the host page or the remote application itself.
   context.page_origins = {"https://" + std::string(build::remote_host)};
+  // The host page frames the remote application at its root; what became of each load of it is
+  // told to the host page, which shows the failure screen at once for a certain failure.
+  context.watched_frame = shell::WatchedFrame{
+      .window = std::string(kMainWindow),
+      .url = "https://" + std::string(build::remote_host) + "/",
+      .no_answer = build::failure_delay,
+  };
   context.browser_schemes.assign(build::open_url_schemes.begin(), build::open_url_schemes.end());
   context.mock_capture_devices = build::mock_capture_devices;
   auto rules = shell::AccessRules::resolve({main_capability(build::remote_host)});

@@ -40,11 +40,27 @@ void Application::Impl::on_ready() {
       return on_navigation(request);
     };
     wiring.on_web_process_gone = web_process_recovery(wiring.content_url, context.gave_up_query);
-    wiring.on_document = [this, label = settings.label] { modules->document_replaced(label); };
+    FrameWatch* watch = nullptr;
+    if (context.watched_frame && context.watched_frame->window == settings.label) {
+      watch = watch_frame(settings.label, slot).watch.get();
+      wiring.watched_frame_url = context.watched_frame->url;
+      wiring.on_frame_request = [watch](const FrameRequestReport& report) {
+        watch->report(report);
+      };
+    }
+    wiring.on_document = [this, label = settings.label, watch](const std::string& uri) {
+      modules->document_replaced(label);
+      if (watch) watch->document_replaced(has_query(uri, context.gave_up_query));
+    };
     auto window = backend->open_window(settings, std::move(wiring));
     if (!window) fatal("Failed to setup app: " + window.error().text);
     *slot = window.value();
     windows.push_back(std::move(window).value());
+  }
+  if (!frame_watches.empty()) {
+    watch_network([this] {
+      for (const auto& watched : frame_watches) watched->watch->network_back();
+    });
   }
   for (const auto& plugin : router.plugins()) {
     if (plugin.on_ready) plugin.on_ready(*owner);
@@ -53,6 +69,46 @@ void Application::Impl::on_ready() {
     auto result = setup(*owner);
     if (!result) fatal("Failed to setup app: " + result.error().text);
   }
+}
+
+Application::Impl::Watched& Application::Impl::watch_frame(
+    const std::string& label, const std::shared_ptr<std::weak_ptr<WindowBackend>>& slot) {
+  auto watched = std::make_unique<Watched>();
+  Watched* self = watched.get();
+  // Lower case, as a program's name goes before what it says on standard error.
+  std::string program = context.identity.product_name;
+  std::ranges::transform(program, program.begin(), [](unsigned char c) {
+    return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  });
+  FrameWatch::Hooks hooks{
+      .now = [] { return FrameWatch::Clock::now(); },
+      .set_timer =
+          [self](std::optional<std::chrono::milliseconds> after) {
+            if (self->timer) cancel_timer(self->timer);
+            self->timer = 0;
+            if (!after) return;
+            self->timer = start_timer(*after, [self] {
+              self->timer = 0;
+              self->watch->timer_fired();
+            });
+          },
+      .in_sight =
+          [slot] {
+            auto window = slot->lock();
+            return window && window->in_sight();
+          },
+      .tell = [this,
+               label](const Json& message) { modules->emit_kept(label, kFrameEvent, message); },
+      .log =
+          [program](const std::string& line) {
+            std::fprintf(stderr, "%s: %s\n", program.c_str(), line.c_str());
+            std::fflush(stderr);
+          },
+  };
+  watched->watch = std::make_unique<FrameWatch>(context.watched_frame->url,
+                                                context.watched_frame->no_answer, std::move(hooks));
+  frame_watches.push_back(std::move(watched));
+  return *self;
 }
 
 void Application::Impl::on_page_message(const std::weak_ptr<WindowBackend>& from,

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "frame_watch.h"
 #include "modules/core_modules.h"
 #include "navigation_rule.h"
 #include "router.h"
@@ -27,6 +28,16 @@ struct Application::Impl {
   std::optional<int> requested_exit;
   bool ready = false;
   std::function<void(const std::string&)> open_externally;
+  // The watched frame's watch, with its window and its one timer.
+  struct Watched {
+    std::unique_ptr<FrameWatch> watch;
+    std::uint64_t timer = 0;
+  };
+  std::vector<std::unique_ptr<Watched>> frame_watches;
+
+  // A watch on the frame of window `label`, which `slot` will name once it exists.
+  Watched& watch_frame(const std::string& label,
+                       const std::shared_ptr<std::weak_ptr<WindowBackend>>& slot);
 
   NavigationPolicy navigation_policy() const {
     return {context.local_scheme, context.page_origins, context.browser_schemes,

@@ -19,6 +19,20 @@ std::string with_query(std::string_view url, std::string_view query) {
   return out;
 }
 
+bool has_query(std::string_view url, std::string_view query) {
+  url = url.substr(0, url.find('#'));
+  const auto start = url.find('?');
+  if (start == std::string_view::npos) return false;
+  std::string_view items = url.substr(start + 1);
+  while (!items.empty()) {
+    const auto end = items.find('&');
+    if (items.substr(0, end) == query) return true;
+    if (end == std::string_view::npos) break;
+    items.remove_prefix(end + 1);
+  }
+  return false;
+}
+
 std::function<std::string()> web_process_recovery(std::string content_url,
                                                   std::string gave_up_query) {
   auto deaths = std::make_shared<WebProcessDeaths>();

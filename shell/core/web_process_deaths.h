@@ -37,4 +37,7 @@ std::function<std::string()> web_process_recovery(std::string content_url,
 // `url` with `query` added to its query.
 std::string with_query(std::string_view url, std::string_view query);
 
+// Whether `query` is one of the items of `url`'s query.
+bool has_query(std::string_view url, std::string_view query);
+
 }  // namespace shell

@@ -124,7 +124,10 @@ void NativeWindow::build(const WindowSettings& s) {
       +[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
         if (event != WEBKIT_LOAD_COMMITTED) return;
         auto* window = static_cast<NativeWindow*>(self);
-        if (window->wiring_.on_document) window->wiring_.on_document();
+        if (window->wiring_.on_document) {
+          const char* uri = webkit_web_view_get_uri(window->view_);
+          window->wiring_.on_document(uri ? uri : "");
+        }
         window->document_committed();
       },
       this));
@@ -132,6 +135,10 @@ void NativeWindow::build(const WindowSettings& s) {
   for (auto& c : guard_navigations(view_, wiring_.on_navigation))
     connections_.push_back(std::move(c));
   popups_ = std::make_unique<Popups>(w, view_, wiring_.on_navigation);
+  if (!wiring_.watched_frame_url.empty() && wiring_.on_frame_request) {
+    frame_requests_ =
+        std::make_unique<FrameRequests>(view_, wiring_.watched_frame_url, wiring_.on_frame_request);
+  }
   web_process_ = std::make_unique<WebProcessWatch>(view_, wiring_.on_web_process_gone,
                                                    [this](const std::string& url) { load(url); });
   record_presses();
@@ -156,6 +163,7 @@ void NativeWindow::build(const WindowSettings& s) {
       +[](GtkWidget*, gpointer self) {
         auto* window = static_cast<NativeWindow*>(self);
         window->popups_.reset();
+        window->frame_requests_.reset();
         window->web_process_.reset();
         window->media_.reset();
         if (window->wiring_.on_closed) window->wiring_.on_closed();
@@ -285,6 +293,15 @@ void NativeWindow::show_impl() {
       (gdk_toplevel_get_state(GDK_TOPLEVEL(surface)) & GDK_TOPLEVEL_STATE_MINIMIZED);
   if (gtk_widget_get_mapped(GTK_WIDGET(w)) && gtk_window_is_active(w) && !minimized) return;
   gtk_window_present(w);
+}
+
+bool NativeWindow::in_sight_impl() const {
+  GtkWindow* w = window_.get();
+  GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(w));
+  const bool minimized =
+      surface && GDK_IS_TOPLEVEL(surface) &&
+      (gdk_toplevel_get_state(GDK_TOPLEVEL(surface)) & GDK_TOPLEVEL_STATE_MINIMIZED);
+  return gtk_widget_get_mapped(GTK_WIDGET(w)) && !minimized;
 }
 
 void NativeWindow::start_drag_impl() {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "frame_requests.h"
 #include "gobject_ref.h"
 #include "media_prompts.h"
 #include "popup_window.h"
@@ -36,6 +37,7 @@ class NativeWindow final : public WindowBackend, public std::enable_shared_from_
   void request_close_impl() override;
   void minimize_impl() override;
   void show_impl() override;
+  bool in_sight_impl() const override;
   void start_drag_impl() override;
   void evaluate_script_impl(const std::string& script) override;
   void evaluate_for_result_impl(std::string body,
@@ -65,6 +67,7 @@ class NativeWindow final : public WindowBackend, public std::enable_shared_from_
   std::vector<SignalConnection> connections_;
   std::unique_ptr<Popups> popups_;  // closed with the window
   std::unique_ptr<WebProcessWatch> web_process_;
+  std::unique_ptr<FrameRequests> frame_requests_;
   std::unique_ptr<MediaPrompts> media_;  // with its dialog, gone before the window
 };
 

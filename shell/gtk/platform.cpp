@@ -2,11 +2,16 @@
 
 #include "shell/platform.h"
 
+#include <gio/gio.h>
 #include <glib.h>
 #include <sys/random.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace shell {
 
@@ -20,6 +25,67 @@ void post_to_loop(std::function<void()> work) {
         return G_SOURCE_REMOVE;
       },
       owned.release(), [](gpointer data) { std::unique_ptr<Work>(static_cast<Work*>(data)); });
+}
+
+namespace {
+
+// The timers not yet run: a number that ran is never removed from GLib again, which would warn.
+std::map<std::uint64_t, guint>& live_timers() {
+  static std::map<std::uint64_t, guint> timers;
+  return timers;
+}
+
+}  // namespace
+
+std::uint64_t start_timer(std::chrono::milliseconds delay, std::function<void()> work) {
+  static std::uint64_t next = 1;
+  struct Pending {
+    std::uint64_t number;
+    std::function<void()> work;
+  };
+  const std::uint64_t number = next++;
+  auto owned = std::make_unique<Pending>(Pending{number, std::move(work)});
+  const guint source = g_timeout_add_full(
+      G_PRIORITY_DEFAULT, static_cast<guint>(std::max<std::int64_t>(delay.count(), 0)),
+      [](gpointer data) -> gboolean {
+        auto* pending = static_cast<Pending*>(data);
+        live_timers().erase(pending->number);
+        pending->work();
+        return G_SOURCE_REMOVE;
+      },
+      owned.release(),
+      [](gpointer data) { std::unique_ptr<Pending>(static_cast<Pending*>(data)); });
+  live_timers()[number] = source;
+  return number;
+}
+
+void cancel_timer(std::uint64_t timer) {
+  auto it = live_timers().find(timer);
+  if (it == live_timers().end()) return;
+  g_source_remove(it->second);
+  live_timers().erase(it);
+}
+
+void watch_network(std::function<void()> on_back) {
+  using Callback = std::function<void()>;
+  GNetworkMonitor* monitor = g_network_monitor_get_default();
+  struct Watch {
+    Callback on_back;
+    bool available;
+  };
+  // Kept as long as the process, as the monitor is.
+  static std::vector<std::unique_ptr<Watch>> watches;
+  auto* watch = watches
+                    .emplace_back(std::make_unique<Watch>(Watch{
+                        std::move(on_back), g_network_monitor_get_network_available(monitor) != 0}))
+                    .get();
+  g_signal_connect(monitor, "network-changed",
+                   G_CALLBACK(+[](GNetworkMonitor*, gboolean available, gpointer data) {
+                     auto* w = static_cast<Watch*>(data);
+                     const bool was = std::exchange(w->available, available != 0);
+                     if (available && !was) w->on_back();
+                   }),
+                   watch);
 }
 
 // A GLib child watch, so the window keeps redrawing and other calls are answered while a child

@@ -110,7 +110,9 @@ TEST_F(BridgeTest, AfterAReloadTheBridgeIsGoneAndMessagesStillArriveOnce) {
   ASSERT_TRUE(frame_loaded(*app));
   ASSERT_TRUE(app->page_eventually("typeof window.openUrl === 'function'"));
 
-  app->value("setTimeout(() => location.reload(), 0);");
+  // The host page's document is replaced (a web view does not reload a page it was handed rather
+  // than fetched, so the way is its web process's death).
+  ASSERT_TRUE(app->kill_web_processes());
   ASSERT_TRUE(app->page_eventually(
       "document.readyState === 'complete' && document.getElementById('loader') === null &&"
       " typeof window.openUrl === 'undefined'",

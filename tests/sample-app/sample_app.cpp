@@ -3,6 +3,11 @@
 // per line on stdout:
 //
 //   stdin:  mode serve | mode hold | mode slow <ms> | mode refuse
+//           fault none | status <code> | cut | redirect-loop | xfo-deny | frame-ancestors-none
+//                                      how the application's pages fail (control requests
+//                                      never do): an error status with its page, the
+//                                      connection closed half way through the page, redirects
+//                                      that go round, a refusal to be framed
 //           run <id> <javascript>      queue a script for the page to run
 //           quit
 //   stdout: ready <port>
@@ -431,6 +436,8 @@ class App {
     const auto rest = space == std::string_view::npos ? ""sv : trim(line.substr(space + 1));
     if (verb == "mode") {
       set_mode(rest);
+    } else if (verb == "fault") {
+      set_fault(rest);
     } else if (verb == "run") {
       const auto id_end = rest.find(' ');
       const auto id = rest.substr(0, id_end);
@@ -514,6 +521,66 @@ class App {
     emit("ok mode " + std::string(name));
   }
 
+  void set_fault(std::string_view args) {
+    args = trim(args);
+    if (args.starts_with("status ")) {
+      int code = 0;
+      const auto digits = trim(args.substr(7));
+      const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), code);
+      if (ec != std::errc() || end != digits.data() + digits.size() || code < 100 || code > 599) {
+        emit("error fault status needs an HTTP status");
+        return;
+      }
+      fault_status_ = code;
+    } else if (args == "none" || args == "cut" || args == "redirect-loop" || args == "xfo-deny" ||
+               args == "frame-ancestors-none") {
+      fault_status_ = 0;
+    } else {
+      emit("error unknown fault: " + std::string(args));
+      return;
+    }
+    fault_ = std::string(args.substr(0, args.find(' ')));
+    emit("ok fault " + fault_);
+  }
+
+  // Whether the fault answered the page request.
+  bool answer_fault(SoupServerMessage* msg) {
+    const std::string_view path = g_uri_get_path(soup_server_message_get_uri(msg));
+    if (fault_ == "status") {
+      respond(msg, static_cast<guint>(fault_status_), "text/html; charset=utf-8",
+              "<!doctype html><title>Error</title><h1>Error " + std::to_string(fault_status_) +
+                  "</h1>\n");
+      return true;
+    }
+    if (fault_ == "redirect-loop") {
+      soup_server_message_set_redirect(msg, SOUP_STATUS_FOUND, path == "/loop" ? "/" : "/loop");
+      return true;
+    }
+    if (fault_ == "xfo-deny") {
+      // Alone: a frame-ancestors rule would take its place.
+      SoupMessageHeaders* headers = soup_server_message_get_response_headers(msg);
+      soup_message_headers_remove(headers, "Content-Security-Policy");
+      soup_message_headers_replace(headers, "X-Frame-Options", "DENY");
+    } else if (fault_ == "frame-ancestors-none") {
+      soup_message_headers_replace(soup_server_message_get_response_headers(msg),
+                                   "Content-Security-Policy", "frame-ancestors 'none'");
+    } else if (fault_ == "cut") {
+      // Half a page, then the connection ends: the headers promise more than ever comes.
+      GIOStream* stream = soup_server_message_steal_connection(msg);
+      if (!stream) return false;
+      ObjectPtr<GIOStream> owned(stream);
+      const std::string half =
+          "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n"
+          "Content-Length: 100000\r\nConnection: close\r\n\r\n"
+          "<!doctype html><title>Half</title><h1>Half a page";
+      g_output_stream_write_all(g_io_stream_get_output_stream(stream), half.data(), half.size(),
+                                nullptr, nullptr, nullptr);
+      g_io_stream_close(stream, nullptr, nullptr);
+      return true;
+    }
+    return false;
+  }
+
   void refuse() {
     if (!listening_) return;
     soup_server_disconnect(server_.get());
@@ -585,7 +652,7 @@ class App {
     }
   }
 
-  static void answer_page(SoupServerMessage* msg) {
+  void answer_page(SoupServerMessage* msg) {
     if (sample::answer_download(msg)) return;
     const std::string_view path = g_uri_get_path(soup_server_message_get_uri(msg));
     if (path == "/widget") {
@@ -593,6 +660,7 @@ class App {
       return;
     }
     frame_only_by_own_origin(msg);
+    if (answer_fault(msg)) return;
     if (path == "/set-cookies") {
       // The defaults of many frameworks, the cross-site-request-forgery token's among them.
       for (const char* cookie : {"sample_lax=lax; Path=/; Max-Age=31536000; Secure; SameSite=Lax",
@@ -732,6 +800,8 @@ class App {
   bool listening_ = false;
   Mode mode_ = Mode::kServe;
   guint slow_ms_ = 0;
+  std::string fault_ = "none";
+  int fault_status_ = 0;
   std::deque<std::string> queue_;
   std::list<WeakSocket> connections_;
   std::list<std::unique_ptr<Parked>> parked_;

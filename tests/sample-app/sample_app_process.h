@@ -145,6 +145,16 @@ class SampleApp {
     return line && *line == done;
   }
 
+  // Sets how the application's pages fail ("none", "status 500", "cut", "redirect-loop",
+  // "xfo-deny", "frame-ancestors-none") and waits until it took effect.
+  bool set_fault(std::string_view fault, Timeout timeout = kTimeout) {
+    if (!send("fault " + std::string(fault))) return false;
+    const std::string done = "ok fault " + std::string(fault.substr(0, fault.find(' ')));
+    const auto line = wait_line(
+        [&done](std::string_view l) { return l == done || l.starts_with("error "); }, timeout);
+    return line && *line == done;
+  }
+
   // Has the loaded page run `js` as the body of an async function and returns its outcome as
   // the JSON text {"ok":...,"value":...}. The script goes on one line: newlines become spaces,
   // so it must not rely on them (no // comments).

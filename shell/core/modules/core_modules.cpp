@@ -21,22 +21,31 @@ std::vector<Plugin> CoreModules::plugins() {
 
 void CoreModules::emit(std::string_view event, const Json& payload,
                        const std::optional<std::string>& target) {
+  for (const EventListener& listener : events_.audience(event, target)) deliver(listener, payload);
+}
+
+void CoreModules::deliver(const EventListener& listener, const Json& payload) {
   // ASCII-only JSON is a valid script literal, and replacing broken UTF-8 keeps a payload that
   // native code built carelessly from throwing here.
   const auto literal = [](const Json& value) {
     return value.dump(-1, ' ', true, Json::error_handler_t::replace);
   };
-  for (const EventListener& listener : events_.audience(event, target)) {
-    auto window = services_.window(listener.window);
-    if (!window) continue;
-    const Json message{{"event", listener.event}, {"id", listener.id}, {"payload", payload}};
-    window->evaluate_script("(window[" + literal(callbacks_name_) + "] || (() => {}))(" +
-                            std::to_string(listener.handler) + ", " + literal(message) + ");");
-  }
+  auto window = services_.window(listener.window);
+  if (!window) return;
+  const Json message{{"event", listener.event}, {"id", listener.id}, {"payload", payload}};
+  window->evaluate_script("(window[" + literal(callbacks_name_) + "] || (() => {}))(" +
+                          std::to_string(listener.handler) + ", " + literal(message) + ");");
+}
+
+void CoreModules::emit_kept(std::string_view window, std::string_view event, const Json& payload) {
+  std::erase_if(kept_, [&](const Kept& k) { return k.window == window && k.event == event; });
+  kept_.push_back({std::string(window), std::string(event), payload});
+  emit(event, payload, std::string(window));
 }
 
 void CoreModules::document_replaced(std::string_view window) {
   events_.forget_window(window);
+  std::erase_if(kept_, [window](const Kept& k) { return k.window == window; });
   std::erase_if(app_listeners_, [window](const AppListener& l) { return l.window == window; });
 }
 

@@ -26,6 +26,9 @@ class CoreModules {
   const std::string& callbacks_name() const { return callbacks_name_; }
 
   void emit(std::string_view event, const Json& payload, const std::optional<std::string>& target);
+  // To `window` now, and again to each listener that the window's document registers later: for
+  // a state that its page asks for only once its own script runs.
+  void emit_kept(std::string_view window, std::string_view event, const Json& payload);
   // What a window's old document registered is void once a new one replaces it.
   void document_replaced(std::string_view window);
   void window_closed(std::string_view window);
@@ -42,11 +45,18 @@ class CoreModules {
   Plugin event_module();
   Plugin path_module();
   Plugin resources_module();
+  void deliver(const EventListener& listener, const Json& payload);
 
   ResourceTable resources_;
   ModuleServices services_;
   EventHub events_;
   std::vector<AppListener> app_listeners_;
+  struct Kept {
+    std::string window;
+    std::string event;
+    Json payload;
+  };
+  std::vector<Kept> kept_;
   std::string callbacks_name_;
 };
 

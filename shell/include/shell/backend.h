@@ -14,6 +14,7 @@
 #include "shell/assets.h"
 #include "shell/context.h"
 #include "shell/expected.h"
+#include "shell/frame_requests.h"
 #include "shell/module_services.h"
 #include "shell/navigation.h"
 #include "shell/plugin.h"
@@ -54,8 +55,12 @@ struct WindowWiring {
   std::function<NavigationVerdict(const NavigationRequest&)> on_navigation;
   // The view's web process died or was ended for not answering: the URL to load in its place.
   std::function<std::string()> on_web_process_gone;
-  // A new top-level document has replaced the last: what the old one asked for is void.
-  std::function<void()> on_document;
+  // A new top-level document (at `uri`) has replaced the last: what the old one asked for is void.
+  std::function<void(const std::string& uri)> on_document;
+  // The requests for this URL (the frame URL, exactly) are reported to `on_frame_request` as they
+  // go; empty: none are.
+  std::string watched_frame_url;
+  std::function<void(const FrameRequestReport&)> on_frame_request;
 };
 
 // What the loop reports to the core.

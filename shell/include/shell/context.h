@@ -1,6 +1,7 @@
 #pragma once
 // Everything an application hands the shell once, at build time. Read-only afterwards.
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -30,6 +31,13 @@ struct TrustedCertificate {
   std::string pem;
 };
 
+// The frame in which a window's page shows the remote application.
+struct WatchedFrame {
+  std::string window;  // the window's label
+  std::string url;     // the frame's address as it is requested: scheme://host[:port]/
+  std::chrono::milliseconds no_answer{60000};  // the page's own wait before it gives up
+};
+
 struct Context {
   Identity identity;
   std::vector<WindowSettings> windows;
@@ -57,6 +65,9 @@ struct Context {
   bool mock_capture_devices = false;
   // Whether a page may open the web inspector (the webview module's toggle).
   bool developer_tools = false;
+  // The first document of each load of this frame is watched, and the window's page told what
+  // became of it: the event "shell://frame" (frame_watch.h).
+  std::optional<WatchedFrame> watched_frame;
   // Which pages may call which plug-in commands; by default none may call any.
   AccessRules access_rules;
 };

@@ -22,8 +22,9 @@ class WindowBackend {
   const std::string& label() const { return label_; }
   // Posted to the event loop by the backend: the caller's answer goes out before the window closes.
   void request_close() { request_close_impl(); }
-  void minimize() { minimize_impl(); }  // nothing when already minimised
-  void show() { show_impl(); }          // visible, to the front, focused
+  void minimize() { minimize_impl(); }               // nothing when already minimised
+  void show() { show_impl(); }                       // visible, to the front, focused
+  bool in_sight() const { return in_sight_impl(); }  // shown, and not minimised
   // A move that follows the mouse, from the last press the window's web view received.
   void start_drag() { start_drag_impl(); }
   // Held until the first top-level document has committed, then run in order: before that the
@@ -44,6 +45,7 @@ class WindowBackend {
   virtual void request_close_impl() = 0;
   virtual void minimize_impl() = 0;
   virtual void show_impl() = 0;
+  virtual bool in_sight_impl() const = 0;
   virtual void start_drag_impl() = 0;
   virtual void evaluate_script_impl(const std::string& script) = 0;
   virtual void evaluate_for_result_impl(std::string body,

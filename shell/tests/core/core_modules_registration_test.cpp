@@ -98,7 +98,7 @@ TEST(CoreModulesRegistration, NativeEmitReachesTheListenerUntilItsDocumentIsRepl
             std::string::npos)
       << run.window().scripts()[0];
 
-  run.wiring().on_document();  // a reload
+  run.wiring().on_document("demoapp://localhost/index.html");  // a reload
   run.app->emit("saved", Json{{"x", 3}});
   EXPECT_EQ(run.window().scripts().size(), 1u);
 }

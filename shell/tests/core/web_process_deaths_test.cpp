@@ -44,6 +44,11 @@ TEST(WithQuery, AddsToWhatQueryThereIsAndDropsTheFragment) {
   EXPECT_EQ(with_query("app://localhost/index.html", "x"), "app://localhost/index.html?x");
   EXPECT_EQ(with_query("https://a.example/p?a=1", "x"), "https://a.example/p?a=1&x");
   EXPECT_EQ(with_query("https://a.example/p#top", "x"), "https://a.example/p?x");
+  EXPECT_TRUE(has_query("https://a.example/p?gave-up", "gave-up"));
+  EXPECT_TRUE(has_query("https://a.example/p?a=1&gave-up#x", "gave-up"));
+  EXPECT_FALSE(has_query("https://a.example/p?gave-upx", "gave-up"));
+  EXPECT_FALSE(has_query("https://a.example/p#?gave-up", "gave-up"));
+  EXPECT_FALSE(has_query("https://a.example/gave-up", "gave-up"));
 }
 
 }  // namespace

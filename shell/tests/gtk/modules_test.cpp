@@ -136,7 +136,9 @@ class ModulesOnARealView : public ::testing::Test {
                                 })};
                 dispatch(call);
               };
-              wiring.on_document = [this] { modules_->document_replaced("main"); };
+              wiring.on_document = [this](const std::string&) {
+                modules_->document_replaced("main");
+              };
               auto window = backend_->open_window(settings_, std::move(wiring));
               ASSERT_TRUE(window);
               windows_.push_back(window.value());

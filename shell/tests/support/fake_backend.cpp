@@ -20,6 +20,22 @@ void post_to_loop(std::function<void()> work) {
   posted().push_back(std::move(work));
 }
 
+std::uint64_t start_timer(std::chrono::milliseconds delay, std::function<void()> work) {
+  auto& timers = testing::fake_timers();
+  const std::uint64_t number = timers.next++;
+  timers.pending.push_back({number, delay, std::move(work)});
+  return number;
+}
+
+void cancel_timer(std::uint64_t timer) {
+  std::erase_if(testing::fake_timers().pending,
+                [timer](const testing::FakeTimers::Timer& t) { return t.number == timer; });
+}
+
+void watch_network(std::function<void()> on_back) {
+  testing::fake_timers().network_watchers.push_back(std::move(on_back));
+}
+
 void watch_child(pid_t pid, std::function<void(ChildEnd)> on_end) {
   post_to_loop([pid, on_end = std::move(on_end)] {
     int status = 0;
@@ -41,6 +57,11 @@ void show_in_file_manager(const std::string& path, std::function<void(bool)> don
 }
 
 namespace testing {
+
+FakeTimers& fake_timers() {
+  static FakeTimers timers;
+  return timers;
+}
 
 FakeFileManager& fake_file_manager() {
   static FakeFileManager manager;

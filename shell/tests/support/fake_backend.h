@@ -2,6 +2,9 @@
 // A backend without a platform: windows that note what they are asked, a loop that runs posted
 // work until none is left, and the calls it got, for tests of the core's decisions.
 
+#include <chrono>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,5 +48,18 @@ struct FakeFileManager {
   bool present = true;
 };
 FakeFileManager& fake_file_manager();
+
+// The fake platform's timers, which run only when a test says, and who watches the network.
+struct FakeTimers {
+  struct Timer {
+    std::uint64_t number;
+    std::chrono::milliseconds delay;
+    std::function<void()> work;
+  };
+  std::uint64_t next = 1;
+  std::vector<Timer> pending;
+  std::vector<std::function<void()>> network_watchers;
+};
+FakeTimers& fake_timers();
 
 }  // namespace shell::testing

@@ -21,11 +21,13 @@ class FakeWindow final : public shell::WindowBackend {
   // The operations in the order they reached the platform, by name.
   const std::vector<std::string>& calls() const { return calls_; }
   const std::vector<std::string>& scripts() const { return scripts_; }
+  bool in_sight = true;  // what the window says of itself: shown and not minimised
 
  private:
   void request_close_impl() override { calls_.emplace_back("request_close"); }
   void minimize_impl() override { calls_.emplace_back("minimize"); }
   void show_impl() override { calls_.emplace_back("show"); }
+  bool in_sight_impl() const override { return in_sight; }
   void start_drag_impl() override { calls_.emplace_back("start_drag"); }
   void evaluate_script_impl(const std::string& script) override {
     calls_.emplace_back("evaluate_script");

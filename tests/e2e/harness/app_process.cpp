@@ -1,10 +1,14 @@
 #include "app_process.h"
 
+#include <dirent.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <sstream>
 
 namespace quillmoor::test {
@@ -31,6 +35,61 @@ class Socket {
 
 AppProcess::AppProcess(Desktop& desktop, AppOptions options)
     : desktop_(desktop), options_(std::move(options)) {}
+
+namespace {
+
+// The parent of `pid`, from /proc; 0 when it is gone.
+pid_t parent_of(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  auto close = text.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream rest(text.substr(close + 2));
+  char state = 0;
+  pid_t parent = 0;
+  rest >> state >> parent;
+  return parent;
+}
+
+std::string name_of(pid_t pid) {
+  std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+  std::string name;
+  std::getline(comm, name);
+  return name;
+}
+
+// The web processes the program under test started (at any depth: a sandbox may sit between).
+std::vector<pid_t> web_processes_of(pid_t program) {
+  std::vector<pid_t> found;
+  DIR* proc = opendir("/proc");
+  if (!proc) return found;
+  while (dirent* entry = readdir(proc)) {
+    const pid_t pid = std::atoi(entry->d_name);
+    if (pid <= 0 || !name_of(pid).starts_with("WebKitWebProces")) continue;
+    for (pid_t up = parent_of(pid); up > 1; up = parent_of(up)) {
+      if (up == program) {
+        found.push_back(pid);
+        break;
+      }
+    }
+  }
+  closedir(proc);
+  return found;
+}
+
+}  // namespace
+
+bool AppProcess::kill_web_processes() {
+  auto pids = web_processes_of(pid());
+  if (pids.empty()) return false;
+  for (pid_t p : pids) ::kill(p, SIGKILL);
+  return eventually([&] {
+    for (pid_t p : web_processes_of(pid())) {
+      if (std::find(pids.begin(), pids.end(), p) != pids.end()) return false;
+    }
+    return true;
+  });
+}
 
 std::unique_ptr<AppProcess> AppProcess::start(Desktop& desktop, AppOptions options) {
   auto app = std::make_unique<AppProcess>(desktop, std::move(options));

@@ -63,6 +63,8 @@ class AppProcess {
   bool running() { return child_ && child_->running(); }
   pid_t pid() const { return child_ ? child_->pid() : -1; }
   std::string standard_error() const;
+  // Kills the program's web processes and waits until they are gone.
+  bool kill_web_processes();
   const std::string& data_home() const { return options_.data_home; }
 
  private:

@@ -1,0 +1,108 @@
+#include "frame_load.h"
+
+namespace shell {
+
+FrameVerdict judge_frame_document(const FrameDocumentSeen& seen) {
+  using State = FrameVerdict::State;
+  // An error status fails at once: the page behind it is the server's apology, not the
+  // application.
+  if (seen.status && *seen.status >= 400) {
+    return {State::failed, FrameFailure::http_error, *seen.status};
+  }
+  switch (seen.error) {
+    case LoadError::none:
+      return seen.status && seen.finished ? FrameVerdict{State::loaded} : FrameVerdict{};
+    case LoadError::unreachable:
+      return {State::failed, FrameFailure::unreachable};
+    case LoadError::certificate_name:
+      return {State::failed, FrameFailure::certificate_name};
+    case LoadError::certificate_expired:
+      return {State::failed, FrameFailure::certificate_expired};
+    case LoadError::certificate_untrusted:
+      return {State::failed, FrameFailure::certificate_untrusted};
+    case LoadError::too_many_redirects:
+      return {State::failed, FrameFailure::redirect_loop};
+    case LoadError::cancelled:
+      // The web view ends a frame's request before its response only when the response forbids
+      // it to be framed there (a page that moves on has its new request judged instead).
+      return {State::failed, seen.status ? FrameFailure::other : FrameFailure::framing_refused};
+    case LoadError::other:
+      return {State::failed, seen.status ? FrameFailure::cut_off : FrameFailure::other};
+  }
+  return {State::failed, FrameFailure::other};
+}
+
+std::string failure_reason(FrameFailure failure, int number) {
+  switch (failure) {
+    case FrameFailure::unreachable:
+      return "The server could not be reached.";
+    case FrameFailure::certificate_name:
+      return "The server's certificate is not valid for this address.";
+    case FrameFailure::certificate_expired:
+      return "The server's certificate has expired.";
+    case FrameFailure::certificate_untrusted:
+      return "The server's certificate is not trusted.";
+    case FrameFailure::http_error:
+      return "The server answered with an error (HTTP " + std::to_string(number) + ").";
+    case FrameFailure::cut_off:
+      return "The connection ended before the page had arrived.";
+    case FrameFailure::redirect_loop:
+      return "The server sent the page round in a loop.";
+    case FrameFailure::framing_refused:
+      return "The application does not allow itself to be shown here.";
+    case FrameFailure::other:
+      return "The page could not be loaded.";
+    case FrameFailure::no_answer:
+      return "No answer within " + std::to_string(number) + " seconds.";
+    case FrameFailure::crashed:
+      return "The application stopped working.";
+    case FrameFailure::sign_in_left:
+      return "Sign-in was not completed.";
+  }
+  return "The page could not be loaded.";
+}
+
+std::string failure_name(FrameFailure failure) {
+  switch (failure) {
+    case FrameFailure::unreachable:
+      return "unreachable";
+    case FrameFailure::certificate_name:
+      return "certificate-name";
+    case FrameFailure::certificate_expired:
+      return "certificate-expired";
+    case FrameFailure::certificate_untrusted:
+      return "certificate-untrusted";
+    case FrameFailure::http_error:
+      return "http-error";
+    case FrameFailure::cut_off:
+      return "cut-off";
+    case FrameFailure::redirect_loop:
+      return "redirect-loop";
+    case FrameFailure::framing_refused:
+      return "framing-refused";
+    case FrameFailure::other:
+      return "other";
+    case FrameFailure::no_answer:
+      return "no-answer";
+    case FrameFailure::crashed:
+      return "crashed";
+    case FrameFailure::sign_in_left:
+      return "sign-in-left";
+  }
+  return "other";
+}
+
+bool heals_by_itself(FrameFailure failure) {
+  switch (failure) {
+    case FrameFailure::certificate_name:
+    case FrameFailure::certificate_expired:
+    case FrameFailure::certificate_untrusted:
+    case FrameFailure::framing_refused:
+    case FrameFailure::sign_in_left:
+      return false;
+    default:
+      return true;
+  }
+}
+
+}  // namespace shell

@@ -1,0 +1,57 @@
+#pragma once
+// What became of the first document of a window's frame (the remote application, framed by the
+// window's own page): loaded, failed with a reason, or still on its way. The frame's load event
+// proves nothing: the web view fires it for an error page and for a page cut off half way, and
+// fires nothing for a refused connection or a refused certificate. What the web view saw of the
+// document's request does.
+
+#include <optional>
+#include <string>
+
+#include "shell/frame_requests.h"
+
+namespace shell {
+
+// What was seen of one request for the frame's document, in the order it arrives.
+struct FrameDocumentSeen {
+  std::optional<int> status{};  // the HTTP status of its last response, once one arrived
+  bool finished = false;        // its whole body arrived
+  LoadError error = LoadError::none;
+};
+
+enum class FrameFailure {
+  unreachable,
+  certificate_name,
+  certificate_expired,
+  certificate_untrusted,
+  http_error,  // a status of 400 or more
+  cut_off,     // the connection ended in the middle of the document
+  redirect_loop,
+  framing_refused,  // X-Frame-Options or frame-ancestors
+  other,
+  no_answer,     // nothing at all within the page's delay
+  crashed,       // the page's web process kept dying
+  sign_in_left,  // the user closed a sign-in window before it came back
+};
+
+struct FrameVerdict {
+  enum class State { waiting, loaded, failed };
+  State state = State::waiting;
+  FrameFailure failure = FrameFailure::other;  // with failed
+  int status = 0;                              // with http_error
+};
+
+FrameVerdict judge_frame_document(const FrameDocumentSeen& seen);
+
+// The short line the failure screen shows under its own two lines; `number` is the HTTP status
+// of an error status, and the seconds waited for no answer.
+std::string failure_reason(FrameFailure failure, int number = 0);
+
+// The name a failure goes by in the page's events and on standard error.
+std::string failure_name(FrameFailure failure);
+
+// Whether the window may try again by itself: a certificate or a refusal to be framed will not
+// heal, and the user's own choice to leave a sign-in stands.
+bool heals_by_itself(FrameFailure failure);
+
+}  // namespace shell

@@ -1,0 +1,144 @@
+#include "frame_watch.h"
+
+#include <algorithm>
+
+namespace shell {
+
+FrameWatch::FrameWatch(std::string frame_url, std::chrono::milliseconds no_answer, Hooks hooks)
+    : frame_url_(std::move(frame_url)), no_answer_(no_answer), hooks_(std::move(hooks)) {}
+
+void FrameWatch::document_replaced(bool gave_up) {
+  attempt_ = 0;
+  current_.reset();
+  seen_ = {};
+  loaded_ = false;
+  asked_ = false;
+  gave_up_ = gave_up;
+  no_answer_fired_ = false;
+  if (gave_up) {
+    // The page shows its failure screen at once and loads the frame only when asked to.
+    settled_ = true;
+    fail(FrameFailure::crashed, 0, "its web process kept dying");
+    return;
+  }
+  settled_ = false;
+  timer_ = Timer::no_answer;
+  hooks_.set_timer(no_answer_);
+}
+
+void FrameWatch::report(const FrameRequestReport& report) {
+  if (loaded_) return;
+  using Kind = FrameRequestReport::Kind;
+  if (report.kind == Kind::started) {
+    // A try the window did not ask for is the user's (Try Again), which starts the backoff
+    // over; the first request of a document is neither.
+    recovery_.tried(!asked_ && (attempt_ > 0 || gave_up_), hooks_.now());
+    ++attempt_;
+    current_ = report.request;
+    seen_ = {};
+    detail_.clear();
+    settled_ = false;
+    asked_ = false;
+    no_answer_fired_ = false;
+    timer_ = Timer::no_answer;
+    hooks_.set_timer(no_answer_);
+    return;
+  }
+  if (report.request != current_) return;  // an older try, or the application's own request
+  switch (report.kind) {
+    case Kind::started:
+      break;
+    case Kind::response:
+      seen_.status = report.status;
+      break;
+    case Kind::failed:
+      // The page cancels the request it gave up on when it tries again.
+      if (report.error == LoadError::cancelled && (asked_ || no_answer_fired_)) return;
+      if (seen_.error == LoadError::none) seen_.error = report.error;
+      detail_ = report.detail;
+      break;
+    case Kind::finished:
+      if (seen_.error == LoadError::none) seen_.finished = true;
+      break;
+  }
+  judge();
+}
+
+void FrameWatch::judge() {
+  if (settled_) return;
+  const FrameVerdict verdict = judge_frame_document(seen_);
+  switch (verdict.state) {
+    case FrameVerdict::State::waiting:
+      return;
+    case FrameVerdict::State::loaded:
+      settled_ = true;
+      loaded_ = true;
+      timer_ = Timer::none;
+      hooks_.set_timer(std::nullopt);
+      recovery_.loaded();
+      hooks_.tell(Json{{"attempt", attempt_}, {"state", "loaded"}});
+      return;
+    case FrameVerdict::State::failed:
+      fail(verdict.failure, verdict.status, detail_);
+      return;
+  }
+}
+
+void FrameWatch::fail(FrameFailure failure, int status, const std::string& detail) {
+  settled_ = failure != FrameFailure::no_answer;  // a late document may still arrive then
+  const auto now = hooks_.now();
+  const auto at = recovery_.failed(failure, now, hooks_.in_sight());
+  std::string line = "the application at " + frame_url_ +
+                     " did not load: " + failure_name(failure) +
+                     (failure == FrameFailure::http_error ? " " + std::to_string(status) : "");
+  if (!detail.empty()) line += " (" + detail + ")";
+  hooks_.log(line);
+  Json retry_in = nullptr;
+  if (at) {
+    retry_in =
+        std::chrono::ceil<std::chrono::seconds>(std::max(*at - now, Clock::duration{})).count();
+  }
+  hooks_.tell(Json{{"attempt", attempt_},
+                   {"state", "failed"},
+                   {"failure", failure_name(failure)},
+                   {"reason", failure_reason(failure, status)},
+                   {"retryIn", retry_in}});
+  schedule(at);
+}
+
+void FrameWatch::schedule(std::optional<Clock::time_point> at) {
+  if (!at) {
+    timer_ = Timer::none;
+    hooks_.set_timer(std::nullopt);
+    return;
+  }
+  timer_ = Timer::retry;
+  const auto after = std::max(*at - hooks_.now(), Clock::duration{});
+  hooks_.set_timer(std::chrono::ceil<std::chrono::milliseconds>(after));
+}
+
+void FrameWatch::timer_fired() {
+  const Timer fired = std::exchange(timer_, Timer::none);
+  switch (fired) {
+    case Timer::none:
+      return;
+    case Timer::no_answer:
+      if (settled_ || loaded_) return;
+      no_answer_fired_ = true;
+      fail(FrameFailure::no_answer,
+           static_cast<int>(std::chrono::ceil<std::chrono::seconds>(no_answer_).count()),
+           "nothing within " + std::to_string(no_answer_.count()) + " ms");
+      return;
+    case Timer::retry:
+      asked_ = true;
+      hooks_.tell(Json{{"attempt", attempt_}, {"state", "retry"}});
+      return;
+  }
+}
+
+void FrameWatch::network_back() {
+  if (loaded_ || timer_ != Timer::retry) return;
+  schedule(recovery_.network_back(hooks_.now(), hooks_.in_sight()));
+}
+
+}  // namespace shell

@@ -1,0 +1,74 @@
+#pragma once
+// Watches the first document of a window's frame (the remote application at the frame URL) and
+// tells the window's page what became of it, on the kept event "shell://frame":
+//
+//   {"attempt": n, "state": "loaded"}
+//   {"attempt": n, "state": "failed", "failure": name, "reason": text, "retryIn": s | null}
+//   {"attempt": n, "state": "retry"}      try again now, by yourself
+//
+// `attempt` counts the requests for the frame's document since the page's document began, the
+// first being 1 (0 before any): the page counts its own loads of the frame the same way, and a
+// verdict on an older load (one that the page cancelled by trying again) is not about the frame
+// it shows. Only the first document counts: once it has arrived, what the application does in its
+// frame is its own affair, until the page's next document.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "frame_load.h"
+#include "frame_recovery.h"
+#include "shell/frame_requests.h"
+#include "shell/invocation.h"
+
+namespace shell {
+
+inline constexpr const char* kFrameEvent = "shell://frame";
+
+class FrameWatch {
+ public:
+  using Clock = FrameRecovery::Clock;
+  struct Hooks {
+    std::function<Clock::time_point()> now;
+    // One timer, armed for `after` from now or, with nothing, cleared; it calls timer_fired().
+    std::function<void(std::optional<std::chrono::milliseconds> after)> set_timer;
+    std::function<bool()> in_sight;                 // visible, and not minimised
+    std::function<void(const Json& message)> tell;  // the kept event to the page
+    std::function<void(const std::string& line)> log;
+  };
+
+  FrameWatch(std::string frame_url, std::chrono::milliseconds no_answer, Hooks hooks);
+
+  const std::string& frame_url() const { return frame_url_; }
+
+  // The window's page has a new document; `gave_up` when it shows its failure screen at once
+  // (the web process kept dying) and loads the frame only when asked to try again.
+  void document_replaced(bool gave_up);
+  void report(const FrameRequestReport& report);
+  void timer_fired();
+  void network_back();
+
+ private:
+  void judge();
+  void fail(FrameFailure failure, int status, const std::string& detail);
+  void schedule(std::optional<Clock::time_point> at);
+
+  std::string frame_url_;
+  std::chrono::milliseconds no_answer_;
+  Hooks hooks_;
+  int attempt_ = 0;
+  std::optional<std::uint64_t> current_;  // the request being judged
+  FrameDocumentSeen seen_;
+  bool settled_ = false;  // the document arrived, or failed: nothing more to judge
+  bool loaded_ = false;   // it arrived: nothing more to watch until the next document
+  bool asked_ = false;    // the page was asked to try again and has not yet
+  bool gave_up_ = false;  // the page's document began on its failure screen
+  bool no_answer_fired_ = false;
+  std::string detail_;
+  enum class Timer { none, no_answer, retry } timer_ = Timer::none;
+  FrameRecovery recovery_;
+};
+
+}  // namespace shell

@@ -1,0 +1,51 @@
+#pragma once
+// The requests of a view for one URL (the frame URL), reported as they go: started, the
+// response's status, a failure in plain terms, finished. `resource-load-started` sees every
+// request of the view, the frames' documents among them; the load events of the view itself tell
+// only of the top-level document.
+
+#include <webkit/webkit.h>
+
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <string>
+#include <vector>
+
+#include "gobject_ref.h"
+#include "shell/frame_requests.h"
+
+namespace shell::gtk {
+
+class FrameRequests {
+ public:
+  using Sink = std::function<void(const FrameRequestReport&)>;
+  FrameRequests(WebKitWebView* view, std::string url, Sink sink);
+  ~FrameRequests();
+  FrameRequests(const FrameRequests&) = delete;
+  FrameRequests& operator=(const FrameRequests&) = delete;
+
+ private:
+  struct Watched {
+    FrameRequests* owner = nullptr;
+    std::uint64_t number = 0;
+    int redirects = 0;
+    Ref<WebKitWebResource> resource;
+    std::vector<SignalConnection> connections;
+  };
+  void started(WebKitWebResource* resource, WebKitURIRequest* request);
+  void report(const Watched& watched, FrameRequestReport report) const;
+  void forget(const Watched* watched);
+
+  std::string url_;
+  Sink sink_;
+  std::uint64_t next_ = 1;
+  std::list<Watched> watched_;  // stable addresses: the signal handlers hold them
+  SignalConnection started_;
+};
+
+// A failed request's error, in plain terms.
+LoadError load_error(const GError* error);
+LoadError certificate_error(GTlsCertificateFlags flags);
+
+}  // namespace shell::gtk

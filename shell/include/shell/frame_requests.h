@@ -1,0 +1,32 @@
+#pragma once
+// What a backend reports of the requests for a window's frame URL (the remote application that
+// the window's page frames): each request's start, its response's status, its failure and its end.
+// The core judges them.
+
+#include <cstdint>
+#include <string>
+
+namespace shell {
+
+// How a request ended without its document, in the platform's terms made plain.
+enum class LoadError {
+  none,
+  unreachable,            // refused, no route, no network, the host name unknown
+  certificate_name,       // a certificate for another name
+  certificate_expired,    // expired, or not valid yet
+  certificate_untrusted,  // self-signed, an unknown or revoked authority, or anything else wrong
+  cancelled,              // ended before its response by the web view itself
+  too_many_redirects,
+  other,
+};
+
+struct FrameRequestReport {
+  enum class Kind { started, response, failed, finished };
+  Kind kind = Kind::started;
+  std::uint64_t request = 0;  // the backend's own number for the request
+  int status = 0;             // with response
+  LoadError error = LoadError::none;
+  std::string detail{};  // with failed: the platform's words, for standard error
+};
+
+}  // namespace shell

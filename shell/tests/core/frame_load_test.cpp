@@ -1,0 +1,139 @@
+#include "frame_load.h"
+
+#include <gtest/gtest.h>
+
+#include "frame_recovery.h"
+
+namespace shell {
+namespace {
+
+using State = FrameVerdict::State;
+using namespace std::chrono_literals;
+
+TEST(FrameDocument, IsJudgedOnWhatItsRequestMet) {
+  const struct {
+    const char* what;
+    FrameDocumentSeen seen;
+    State state;
+    FrameFailure failure;
+  } cases[] = {
+      {"nothing yet", {}, State::waiting, {}},
+      {"a response, its body on the way", {200, false, LoadError::none}, State::waiting, {}},
+      {"a whole page", {200, true, LoadError::none}, State::loaded, {}},
+      {"a whole page after a redirect", {302, true, LoadError::none}, State::loaded, {}},
+      {"refused, or no route",
+       {{}, false, LoadError::unreachable},
+       State::failed,
+       FrameFailure::unreachable},
+      {"a certificate for another name",
+       {{}, false, LoadError::certificate_name},
+       State::failed,
+       FrameFailure::certificate_name},
+      {"an expired certificate",
+       {{}, false, LoadError::certificate_expired},
+       State::failed,
+       FrameFailure::certificate_expired},
+      {"an unknown authority",
+       {{}, false, LoadError::certificate_untrusted},
+       State::failed,
+       FrameFailure::certificate_untrusted},
+      {"a server error, body and all",
+       {500, true, LoadError::none},
+       State::failed,
+       FrameFailure::http_error},
+      {"not found, as soon as it is said",
+       {404, false, LoadError::none},
+       State::failed,
+       FrameFailure::http_error},
+      {"cut off half way", {200, false, LoadError::other}, State::failed, FrameFailure::cut_off},
+      {"redirected round in a loop",
+       {{}, false, LoadError::too_many_redirects},
+       State::failed,
+       FrameFailure::redirect_loop},
+      {"refused by its own framing rules",
+       {{}, false, LoadError::cancelled},
+       State::failed,
+       FrameFailure::framing_refused},
+      {"cancelled after its response",
+       {200, false, LoadError::cancelled},
+       State::failed,
+       FrameFailure::other},
+      {"any other error before a response",
+       {{}, false, LoadError::other},
+       State::failed,
+       FrameFailure::other},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const FrameVerdict verdict = judge_frame_document(c.seen);
+    EXPECT_EQ(verdict.state, c.state);
+    if (c.state == State::failed) {
+      EXPECT_EQ(failure_name(verdict.failure), failure_name(c.failure));
+    }
+  }
+  EXPECT_EQ(judge_frame_document({503, false, LoadError::none}).status, 503);
+  EXPECT_EQ(failure_reason(FrameFailure::http_error, 503),
+            "The server answered with an error (HTTP 503).");
+}
+
+TEST(FrameRecovery, BacksOffToOnceAMinuteAndToOnceAMinuteOutOfSight) {
+  const struct {
+    int failures;
+    bool in_sight;
+    std::chrono::seconds delay;
+  } cases[] = {{1, true, 5s},  {2, true, 10s},  {3, true, 20s},  {4, true, 40s},  {5, true, 60s},
+               {9, true, 60s}, {1, false, 60s}, {4, false, 60s}, {12, false, 60s}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.failures) + (c.in_sight ? " in sight" : " out of sight"));
+    EXPECT_EQ(retry_delay(c.failures, c.in_sight), c.delay);
+  }
+}
+
+TEST(FrameRecovery, TriesAgainOnAScheduleThatTheUserStartsOver) {
+  const FrameRecovery::Clock::time_point t0{};
+  FrameRecovery recovery;
+  recovery.tried(false, t0);
+  EXPECT_EQ(recovery.failed(FrameFailure::unreachable, t0 + 1s, true), t0 + 6s);
+  recovery.tried(false, t0 + 6s);
+  EXPECT_EQ(recovery.failed(FrameFailure::unreachable, t0 + 7s, true), t0 + 17s);
+  recovery.tried(false, t0 + 17s);
+  EXPECT_EQ(recovery.failed(FrameFailure::http_error, t0 + 18s, true), t0 + 38s);
+  // Try Again: the backoff starts over.
+  recovery.tried(true, t0 + 20s);
+  EXPECT_EQ(recovery.failed(FrameFailure::unreachable, t0 + 21s, true), t0 + 26s);
+  // Loaded: so does the next failure's.
+  recovery.tried(false, t0 + 26s);
+  recovery.loaded();
+  EXPECT_FALSE(recovery.failing());
+  EXPECT_EQ(recovery.failed(FrameFailure::cut_off, t0 + 100s, true), t0 + 105s);
+}
+
+TEST(FrameRecovery, WaitsForTheUserWhenTheFailureWillNotHeal) {
+  const FrameRecovery::Clock::time_point t0{};
+  for (FrameFailure failure : {FrameFailure::certificate_name, FrameFailure::certificate_expired,
+                               FrameFailure::certificate_untrusted, FrameFailure::framing_refused,
+                               FrameFailure::sign_in_left}) {
+    SCOPED_TRACE(failure_name(failure));
+    FrameRecovery recovery;
+    recovery.tried(false, t0);
+    EXPECT_EQ(recovery.failed(failure, t0 + 1s, true), std::nullopt);
+    EXPECT_EQ(recovery.network_back(t0 + 2s, true), std::nullopt);
+    EXPECT_TRUE(recovery.failing());
+  }
+}
+
+TEST(FrameRecovery, TriesAtOnceWhenTheNetworkComesBackButOutOfSightOnceAMinute) {
+  const FrameRecovery::Clock::time_point t0{};
+  FrameRecovery recovery;
+  EXPECT_EQ(recovery.network_back(t0, true), std::nullopt) << "nothing failed";
+  recovery.tried(false, t0);
+  recovery.failed(FrameFailure::unreachable, t0 + 1s, true);
+  EXPECT_EQ(recovery.network_back(t0 + 3s, true), t0 + 3s);
+  EXPECT_EQ(recovery.network_back(t0 + 3s, false), t0 + 60s);
+  EXPECT_EQ(recovery.network_back(t0 + 90s, false), t0 + 90s);
+  recovery.tried(false, t0 + 90s);
+  EXPECT_EQ(recovery.network_back(t0 + 91s, true), std::nullopt) << "a try is under way";
+}
+
+}  // namespace
+}  // namespace shell

@@ -1,0 +1,169 @@
+#include "frame_watch.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace shell {
+namespace {
+
+using namespace std::chrono_literals;
+using Kind = FrameRequestReport::Kind;
+
+// A watch on a fake clock, with its one timer, what it told the page and what it logged.
+struct Watched {
+  FrameWatch::Clock::time_point now{};
+  std::optional<std::chrono::milliseconds> timer;
+  bool in_sight = true;
+  std::vector<Json> told;
+  std::vector<std::string> logged;
+  FrameWatch watch{"https://app.example/", 8000ms,
+                   FrameWatch::Hooks{
+                       .now = [this] { return now; },
+                       .set_timer = [this](auto after) { timer = after; },
+                       .in_sight = [this] { return in_sight; },
+                       .tell = [this](const Json& m) { told.push_back(m); },
+                       .log = [this](const std::string& l) { logged.push_back(l); },
+                   }};
+
+  void request(std::uint64_t id, std::vector<FrameRequestReport> reports) {
+    watch.report({Kind::started, id});
+    for (auto& r : reports) {
+      r.request = id;
+      watch.report(r);
+    }
+  }
+  // Lets the armed timer run out.
+  void wait() {
+    ASSERT_TRUE(timer);
+    now += *timer;
+    timer.reset();
+    watch.timer_fired();
+  }
+  Json last() const { return told.empty() ? Json() : told.back(); }
+};
+
+const FrameRequestReport kOk{Kind::response, 0, 200};
+const FrameRequestReport kDone{Kind::finished};
+FrameRequestReport failed(LoadError error) {
+  return {Kind::failed, 0, 0, error, "the platform's words"};
+}
+
+TEST(FrameWatch, TellsThePageOnceTheDocumentHasArrivedAndThenWatchesNoMore) {
+  Watched w;
+  w.watch.document_replaced(false);
+  EXPECT_EQ(w.timer, 8000ms) << "the no-answer delay";
+  w.request(7, {kOk});
+  EXPECT_TRUE(w.told.empty()) << "the body is still on its way";
+  w.watch.report({Kind::finished, 7});
+  EXPECT_EQ(w.told, (std::vector<Json>{{{"attempt", 1}, {"state", "loaded"}}}));
+  EXPECT_EQ(w.timer, std::nullopt);
+  // The application's own requests for its address afterwards are its own affair.
+  w.request(8, {failed(LoadError::unreachable)});
+  EXPECT_EQ(w.told.size(), 1u);
+  EXPECT_TRUE(w.logged.empty());
+}
+
+TEST(FrameWatch, AFailureIsToldWithItsReasonAndTriedAgainOnTheBackoff) {
+  Watched w;
+  w.watch.document_replaced(false);
+  w.request(1, {failed(LoadError::unreachable)});
+  EXPECT_EQ(w.last(), (Json{{"attempt", 1},
+                            {"state", "failed"},
+                            {"failure", "unreachable"},
+                            {"reason", "The server could not be reached."},
+                            {"retryIn", 5}}));
+  ASSERT_EQ(w.logged.size(), 1u);
+  EXPECT_EQ(w.logged[0],
+            "the application at https://app.example/ did not load: unreachable (the platform's "
+            "words)");
+  w.wait();
+  EXPECT_EQ(w.last(), (Json{{"attempt", 1}, {"state", "retry"}}));
+  // The page's try: the old request is cancelled on the way, which is no verdict.
+  w.watch.report({Kind::failed, 1, 0, LoadError::cancelled});
+  w.request(2, {{Kind::response, 0, 503}});
+  EXPECT_EQ(w.last()["failure"], "http-error");
+  EXPECT_EQ(w.last()["reason"], "The server answered with an error (HTTP 503).");
+  EXPECT_EQ(w.last()["retryIn"], 10);
+  EXPECT_EQ(w.logged.size(), 2u);
+  w.wait();
+  w.request(3, {kOk, kDone});
+  EXPECT_EQ(w.last(), (Json{{"attempt", 3}, {"state", "loaded"}}));
+}
+
+TEST(FrameWatch, TryAgainStartsTheBackoffOverAndACertificateWaitsForIt) {
+  Watched w;
+  w.watch.document_replaced(false);
+  w.request(1, {failed(LoadError::unreachable)});
+  w.wait();
+  w.request(2, {failed(LoadError::unreachable)});
+  EXPECT_EQ(w.last()["retryIn"], 10);
+  // Try Again, before the timer: a request the watch did not ask for.
+  w.request(3, {failed(LoadError::unreachable)});
+  EXPECT_EQ(w.last()["retryIn"], 5);
+  w.wait();
+  w.request(4, {failed(LoadError::certificate_name)});
+  EXPECT_EQ(w.last()["retryIn"], nullptr);
+  EXPECT_EQ(w.last()["reason"], "The server's certificate is not valid for this address.");
+  EXPECT_EQ(w.timer, std::nullopt);
+  w.watch.network_back();
+  EXPECT_EQ(w.timer, std::nullopt) << "it will not heal";
+}
+
+TEST(FrameWatch, NoAnswerFailsButALateDocumentStillArrives) {
+  Watched w;
+  w.watch.document_replaced(false);
+  w.watch.report({Kind::started, 1});
+  w.wait();
+  EXPECT_EQ(w.last()["failure"], "no-answer");
+  EXPECT_EQ(w.last()["retryIn"], 5);
+  w.watch.report({Kind::response, 1, 200});
+  w.watch.report({Kind::finished, 1});
+  EXPECT_EQ(w.last(), (Json{{"attempt", 1}, {"state", "loaded"}}));
+  EXPECT_EQ(w.timer, std::nullopt);
+}
+
+TEST(FrameWatch, TheUsersTryAfterNoAnswerIsNoRefusalToBeFramed) {
+  Watched w;
+  w.watch.document_replaced(false);
+  w.watch.report({Kind::started, 1});
+  w.wait();
+  w.watch.report({Kind::failed, 1, 0, LoadError::cancelled});
+  w.watch.report({Kind::started, 2});
+  EXPECT_EQ(w.last()["failure"], "no-answer");
+  EXPECT_EQ(w.logged.size(), 1u);
+  // Cancelled before its response, with nobody trying again: the framing rules refused it.
+  w.watch.report({Kind::failed, 2, 0, LoadError::cancelled});
+  EXPECT_EQ(w.last()["failure"], "framing-refused");
+  EXPECT_EQ(w.last()["attempt"], 2);
+}
+
+TEST(FrameWatch, OutOfSightItTriesOnceAMinuteAndTheNetworkBringsTheTryForward) {
+  Watched w;
+  w.in_sight = false;
+  w.watch.document_replaced(false);
+  w.request(1, {failed(LoadError::unreachable)});
+  EXPECT_EQ(w.last()["retryIn"], 60);
+  EXPECT_EQ(w.timer, 60000ms);
+  w.in_sight = true;
+  w.now += 2s;
+  w.watch.network_back();
+  EXPECT_EQ(w.timer, 0ms) << "at once";
+  w.wait();
+  EXPECT_EQ(w.last()["state"], "retry");
+}
+
+TEST(FrameWatch, AGaveUpPageFailsAtOnceAndIsTriedAgainLater) {
+  Watched w;
+  w.watch.document_replaced(true);
+  EXPECT_EQ(w.last()["attempt"], 0);
+  EXPECT_EQ(w.last()["failure"], "crashed");
+  EXPECT_EQ(w.last()["retryIn"], 5);
+  w.wait();
+  EXPECT_EQ(w.last(), (Json{{"attempt", 0}, {"state", "retry"}}));
+  w.request(1, {kOk, kDone});
+  EXPECT_EQ(w.last(), (Json{{"attempt", 1}, {"state", "loaded"}}));
+}
+
+}  // namespace
+}  // namespace shell
