@@ -2,6 +2,8 @@
 
 #include "shell/platform.h"
 
+#include "shell/guarded.h"
+
 #include <glib.h>
 #include <sys/random.h>
 #include <sys/wait.h>
@@ -16,7 +18,7 @@ void post_to_loop(std::function<void()> work) {
   g_idle_add_full(
       G_PRIORITY_DEFAULT_IDLE,
       [](gpointer data) -> gboolean {
-        (*static_cast<Work*>(data))();
+        guarded("posted work failed", *static_cast<Work*>(data));
         return G_SOURCE_REMOVE;
       },
       owned.release(), [](gpointer data) { std::unique_ptr<Work>(static_cast<Work*>(data)); });
@@ -33,7 +35,8 @@ void watch_child(pid_t pid, std::function<void(ChildEnd)> on_end) {
         g_spawn_close_pid(child);
         ChildEnd end = WIFEXITED(status) ? ChildEnd{ChildEnd::Kind::exited, WEXITSTATUS(status)}
                                          : ChildEnd{ChildEnd::Kind::signalled, WTERMSIG(status)};
-        (*static_cast<Callback*>(data))(end);
+        guarded("a child's end could not be handled",
+                [&] { (*static_cast<Callback*>(data))(end); });
       },
       owned.release(),
       [](gpointer data) { std::unique_ptr<Callback>(static_cast<Callback*>(data)); });

@@ -85,7 +85,7 @@ TEST_F(GtkBackendTest, APageCallTravelsWithTheViewsOriginAndTheRawChannelReaches
   EXPECT_EQ(calls,
             (std::vector<std::string>{"hello from local in main", "report from local in main"}));
   EXPECT_EQ(report["answer"], (Json{{"echo", "hello"}}));
-  EXPECT_EQ(report["raw"], "nothing");
+  EXPECT_EQ(report["raw"], R"(value {"ok":false,"value":"not a page call"})");
   EXPECT_EQ(report["setup"], true);
 }
 
