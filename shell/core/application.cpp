@@ -90,6 +90,11 @@ void Application::Impl::on_window_closed(const WindowBackend* window) {
 }
 
 void Application::Impl::close_all_windows() {
+  // Asked before any window is open, or after the last one closed: nothing to wait for.
+  if (windows.empty()) {
+    backend->quit();
+    return;
+  }
   for (const auto& window : windows) window->request_close();
 }
 

@@ -273,6 +273,25 @@ TEST(Application, QuitsWhenTheLastWindowHasClosed) {
   EXPECT_EQ(log->events, std::vector<std::string>{"quit"});
 }
 
+// The default menu's Quit and the signals that ask the program to end come to this.
+TEST(Application, AQuitRequestClosesEveryWindowOrQuitsWhenThereIsNone) {
+  Harness run;
+  auto app = run.build(context_with({window("main"), window("side")}));
+  ASSERT_TRUE(app);
+  auto log = run.log;
+  ASSERT_TRUE(log->quit_requested);
+  log->quit_requested();  // before the loop has opened any window
+  EXPECT_EQ(log->events, (std::vector<std::string>{"prepare", "quit"}));
+
+  app.value().run_loop();
+  log->events.clear();
+  log->quit_requested();
+  for (const auto& [fake, wiring] : log->windows) {
+    EXPECT_EQ(fake->calls(), std::vector<std::string>{"request_close"}) << fake->label();
+  }
+  EXPECT_TRUE(log->events.empty());
+}
+
 TEST(Application, AStartWhileRunningBringsTheWindowsToTheFrontAndOpensNothingNew) {
   Harness run;
   run.log->reopen_after_ready = true;
