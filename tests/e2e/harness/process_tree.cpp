@@ -71,7 +71,9 @@ int open_fds(pid_t pid) {
   int count = 0;
   for (auto it = std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error);
        !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
-    ++count;
+    std::error_code unreadable;
+    const std::string target = std::filesystem::read_symlink(it->path(), unreadable).string();
+    if (!target.starts_with("/proc/") && !target.starts_with("/sys/")) ++count;
   }
   return error ? -1 : count;
 }

@@ -13,7 +13,8 @@ std::vector<pid_t> descendants(pid_t pid);
 std::vector<pid_t> zombie_children(pid_t pid);
 // Whether `pid` is there and has not ended (a zombie has).
 bool alive(pid_t pid);
-// How many file descriptors `pid` has open; -1 when that cannot be read.
+// How many file descriptors `pid` has open, leaving out those on /proc and /sys, which the web
+// engine's memory monitor opens once, some seconds into the run; -1 when that cannot be read.
 int open_fds(pid_t pid);
 
 }  // namespace quillmoor::test
