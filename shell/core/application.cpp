@@ -7,6 +7,7 @@
 #include "page_call.h"
 #include "plugin_page_scripts.h"
 #include "shell/fatal.h"
+#include "shell/guarded.h"
 #include "shell/platform.h"
 #include "web_process_deaths.h"
 
@@ -113,20 +114,31 @@ Application::Impl::Watched& Application::Impl::watch_frame(
 
 void Application::Impl::on_page_message(const std::weak_ptr<WindowBackend>& from,
                                         PageMessage message) {
-  auto call = parse_page_call(message.text, key);
-  if (!call) return;  // not from our page API: no answer, no effect
-  Reply reply([answer = std::move(message.answer)](bool ok, std::string json) {
-    answer(reply_envelope(ok, json));
+  // Whatever becomes of the message, its sender hears back once: the answer is shared by the
+  // call's reply and the guard below, and the first to use it takes it.
+  auto answer = std::make_shared<std::function<void(std::string)>>(std::move(message.answer));
+  auto settle = [answer](bool ok, std::string_view json) {
+    if (auto once = std::exchange(*answer, nullptr)) once(reply_envelope(ok, json));
+  };
+  const bool heard = guarded("a page call failed", [&] {
+    auto call = parse_page_call(message.text, key);
+    // Not from our page API (a frame on the raw channel, say): no effect, and a fixed refusal.
+    if (!call) {
+      settle(false, Json(kNotAPageCall).dump());
+      return;
+    }
+    Reply reply([settle](bool ok, std::string json) { settle(ok, json); });
+    // Only the pages a window may hold are heard; any other page at the top is a stranger's.
+    if (!admitted_page(navigation_policy(), message.page_uri)) {
+      reply.reject("calls are not accepted from this page");
+      return;
+    }
+    // The caller's origin comes from the view that holds the page, never from the message.
+    router.dispatch(Invocation{std::move(call->name), std::move(call->args), Window(from),
+                               origin_of(context.local_scheme, message.page_uri),
+                               std::move(message.page_uri), nullptr, std::move(reply)});
   });
-  // Only the pages a window may hold are heard; any other page at the top is a stranger's.
-  if (!admitted_page(navigation_policy(), message.page_uri)) {
-    reply.reject("calls are not accepted from this page");
-    return;
-  }
-  // The caller's origin comes from the view that holds the page, never from the message.
-  router.dispatch(Invocation{std::move(call->name), std::move(call->args), Window(from),
-                             origin_of(context.local_scheme, message.page_uri),
-                             std::move(message.page_uri), nullptr, std::move(reply)});
+  if (!heard) settle(false, Json(kCallDropped).dump());
 }
 
 void Application::Impl::on_window_closed(const WindowBackend* window) {
@@ -140,6 +152,11 @@ void Application::Impl::on_window_closed(const WindowBackend* window) {
 }
 
 void Application::Impl::close_all_windows() {
+  // Asked before any window is open, or after the last one closed: nothing to wait for.
+  if (windows.empty()) {
+    backend->quit();
+    return;
+  }
   for (const auto& window : windows) window->request_close();
 }
 

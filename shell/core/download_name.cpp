@@ -59,14 +59,20 @@ std::size_t extension_start(std::string_view name) {
   return dot == 0 ? std::string_view::npos : dot;
 }
 
+// A cut may end on a dot or a space: "a." and ".txt" would join into "a..txt", and a space at
+// the end of a name is invisible.
+std::string_view trim_end(std::string_view text) {
+  return text.substr(0, text.find_last_not_of(". ") + 1);
+}
+
 // `stem` + `middle` + `extension` within kMaxFileNameBytes: the stem gives way first, then the
 // extension, so that a number added to tell names apart is never cut off.
 std::string fit(std::string_view stem, std::string_view middle, std::string_view extension) {
   std::size_t room = kMaxFileNameBytes - middle.size();
   if (extension.size() > room / 2 && stem.size() + extension.size() > room) {
-    extension = cut_utf8(extension, room / 2);
+    extension = trim_end(cut_utf8(extension, room / 2));
   }
-  stem = cut_utf8(stem, room - extension.size());
+  stem = trim_end(cut_utf8(stem, room - extension.size()));
   std::string out(stem);
   out.append(middle).append(extension);
   return out;
@@ -104,7 +110,8 @@ std::string safe_file_name(std::string_view suggested) {
 
   if (name.size() <= kMaxFileNameBytes) return std::string(name);
   const auto dot = extension_start(name);
-  if (dot == std::string_view::npos) return std::string(cut_utf8(name, kMaxFileNameBytes));
+  if (dot == std::string_view::npos)
+    return std::string(trim_end(cut_utf8(name, kMaxFileNameBytes)));
   return fit(name.substr(0, dot), "", name.substr(dot));
 }
 

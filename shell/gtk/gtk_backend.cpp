@@ -71,6 +71,7 @@ Expected<Ok> GtkBackend::prepare_impl(const PlatformSetup& setup) {
   enable_spelling();
   register_local_scheme(*this);
   install_default_menu();
+  quit_signals_ = std::make_unique<QuitSignals>(quit_requested_);
   return Ok{};
 }
 

@@ -12,6 +12,7 @@
 #include "downloads.h"
 #include "gobject_ref.h"
 #include "notifications.h"
+#include "quit_signals.h"
 #include "remembered_file.h"
 #include "shell/backend.h"
 
@@ -53,6 +54,7 @@ class GtkBackend final : public Backend {
   std::unique_ptr<Downloads> downloads_;       // before the session goes
   std::unique_ptr<RememberedFile> remembered_;
   std::unique_ptr<Notifications> notifications_;
+  std::unique_ptr<QuitSignals> quit_signals_;
 };
 
 }  // namespace shell::gtk

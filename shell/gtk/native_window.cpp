@@ -6,6 +6,7 @@
 #include "gtk_backend.h"
 #include "navigation_policy.h"
 #include "renderer_choice.h"
+#include "shell/invocation.h"
 #include "shell/platform.h"
 #include "web_platform.h"
 #include "zoom.h"
@@ -318,7 +319,11 @@ void NativeWindow::start_drag_impl() {
 }
 
 void NativeWindow::on_message(JSCValue* value, WebKitScriptMessageReply* reply) {
-  if (!jsc_value_is_string(value) || !wiring_.on_message) return;
+  // Only text can be a page call; anything else is refused at once rather than left pending.
+  if (!jsc_value_is_string(value) || !wiring_.on_message) {
+    webkit_script_message_reply_return_error_message(reply, std::string(kNotAPageCall).c_str());
+    return;
+  }
   GCharPtr text(jsc_value_to_string(value));
   auto context = Ref<JSCContext>::share(jsc_value_get_context(value));
   auto held_reply = std::shared_ptr<WebKitScriptMessageReply>(

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "shell/guarded.h"
+
 namespace shell {
 
 void post_to_loop(std::function<void()> work) {
@@ -21,7 +23,7 @@ void post_to_loop(std::function<void()> work) {
   g_idle_add_full(
       G_PRIORITY_DEFAULT_IDLE,
       [](gpointer data) -> gboolean {
-        (*static_cast<Work*>(data))();
+        guarded("posted work failed", *static_cast<Work*>(data));
         return G_SOURCE_REMOVE;
       },
       owned.release(), [](gpointer data) { std::unique_ptr<Work>(static_cast<Work*>(data)); });
@@ -50,7 +52,7 @@ std::uint64_t start_timer(std::chrono::milliseconds delay, std::function<void()>
       [](gpointer data) -> gboolean {
         auto* pending = static_cast<Pending*>(data);
         live_timers().erase(pending->number);
-        pending->work();
+        guarded("a timer's work failed", pending->work);
         return G_SOURCE_REMOVE;
       },
       owned.release(),
@@ -99,7 +101,8 @@ void watch_child(pid_t pid, std::function<void(ChildEnd)> on_end) {
         g_spawn_close_pid(child);
         ChildEnd end = WIFEXITED(status) ? ChildEnd{ChildEnd::Kind::exited, WEXITSTATUS(status)}
                                          : ChildEnd{ChildEnd::Kind::signalled, WTERMSIG(status)};
-        (*static_cast<Callback*>(data))(end);
+        guarded("a child's end could not be handled",
+                [&] { (*static_cast<Callback*>(data))(end); });
       },
       owned.release(),
       [](gpointer data) { std::unique_ptr<Callback>(static_cast<Callback*>(data)); });

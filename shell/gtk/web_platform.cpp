@@ -1,8 +1,12 @@
 #include "web_platform.h"
 
+#include <errno.h>
+
+#include <cstdio>
 #include <memory>
 
 #include "gtk_backend.h"
+#include "web_data_folder.h"
 
 namespace shell::gtk {
 
@@ -45,20 +49,32 @@ GBytes* new_bytes(Bytes bytes) {
 Expected<Ref<WebKitNetworkSession>> make_network_session(const Context& context) {
   const bool private_browsing =
       !context.windows.empty() && context.windows.front().private_browsing;
+  const std::string data = data_folder(g_get_user_data_dir(), context.identity.identifier);
+  GCharPtr cookies(g_build_filename(data.c_str(), "cookies.sqlite", nullptr));
+  WebDataCheck check;
+  if (!private_browsing) {
+    check = check_web_data_folder(data, cookies.get());
+    // The program still starts and shows the application; the user learns why the login will
+    // not outlast this run.
+    if (check.use != WebDataUse::on_disk) {
+      std::fprintf(stderr, "%s: %s; cookies are kept for this run only\n",
+                   program_invocation_short_name, check.problem.c_str());
+    }
+  }
   Ref<WebKitNetworkSession> session;
-  if (private_browsing) {
+  if (private_browsing || check.use == WebDataUse::in_memory) {
     session = Ref<WebKitNetworkSession>::adopt(webkit_network_session_new_ephemeral());
   } else {
-    std::string data = data_folder(g_get_user_data_dir(), context.identity.identifier);
     std::string cache = data_folder(g_get_user_cache_dir(), context.identity.identifier);
     session =
         Ref<WebKitNetworkSession>::adopt(webkit_network_session_new(data.c_str(), cache.c_str()));
     // The session alone keeps cookies in memory only; a framed application's login must
     // survive a restart, so cookies go to the persistent store in the data folder.
-    GCharPtr cookies(g_build_filename(data.c_str(), "cookies.sqlite", nullptr));
-    WebKitCookieManager* manager = webkit_network_session_get_cookie_manager(session.get());
-    webkit_cookie_manager_set_persistent_storage(manager, cookies.get(),
-                                                 WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+    if (check.use == WebDataUse::on_disk) {
+      WebKitCookieManager* manager = webkit_network_session_get_cookie_manager(session.get());
+      webkit_cookie_manager_set_persistent_storage(manager, cookies.get(),
+                                                   WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+    }
   }
 
   if (const auto& trusted = context.trusted_certificate) {

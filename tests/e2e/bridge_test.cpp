@@ -11,6 +11,15 @@ using namespace std::chrono_literals;
 class BridgeTest : public DesktopTest {
  protected:
   int count(AppProcess& app, const char* command) { return app.command_counts().value(command, 0); }
+
+  // A click below the drag band, which the test's listener turns into show_window call number
+  // `nth`; it waits until that call has arrived.
+  void sentinel_press(AppProcess& app, int nth) {
+    const Rect at = desktop->frame_geometry(app.window());
+    desktop->xdotool(
+        {"mousemove", std::to_string(at.x + 500), std::to_string(at.y + 300), "click", "1"});
+    EXPECT_TRUE(eventually([&] { return count(app, "show_window") == nth; }));
+  }
 };
 
 TEST_F(BridgeTest, PageFunctionsReachTheirCommands) {
@@ -62,11 +71,15 @@ TEST_F(BridgeTest, PressesInTheTopFortyPixelsStartOneDrag) {
       5s));
   EXPECT_EQ(count(*app, "start_drag"), 1);
 
-  // clientY 41 is not.
+  // clientY 41 is not. A press lower down, turned into a call by a listener of the test's own,
+  // comes after it through the same page and channel: once it has arrived, so would a drag.
+  app->value(
+      "document.addEventListener('mousedown', (e) => {"
+      "  if (e.clientY > 200) quillmoor.invoke('show_window'); });");
   Rect at = desktop->frame_geometry(app->window());
   desktop->xdotool({"mousemove", std::to_string(at.x + 30), std::to_string(at.y + 41), "mousedown",
                     "1", "sleep", "0.5", "mouseup", "1"});
-  std::this_thread::sleep_for(1s);
+  sentinel_press(*app, 1);
   EXPECT_EQ(count(*app, "start_drag"), 1);
 
   // Any button counts.
@@ -76,7 +89,7 @@ TEST_F(BridgeTest, PressesInTheTopFortyPixelsStartOneDrag) {
 
   // On the host page's own strip both listeners see the press; it starts one drag.
   drag(*app, at.x + 400, at.y + 20, 0, 0);
-  std::this_thread::sleep_for(1s);
+  sentinel_press(*app, 2);
   EXPECT_EQ(count(*app, "start_drag"), 3);
 }
 
@@ -98,9 +111,11 @@ TEST_F(BridgeTest, EachFrameMessageReachesItsCommandOnce) {
       "parent.postMessage('minimize', '*');"
       "return true;");
   EXPECT_TRUE(eventually([&] { return desktop->wm_state(app->window()) == WmState::iconic; }));
-  std::this_thread::sleep_for(1s);
+  // A second copy of any of them would reach the native side before a message sent after them.
+  in_frame("parent.postMessage('minimize', '*'); return true;");
+  EXPECT_TRUE(eventually([&] { return count(*app, "minimize_app") == 2; }));
   EXPECT_EQ(app->opener_calls().size(), 1u);
-  EXPECT_EQ(app->command_counts(), (Json{{"open_url", 3}, {"minimize_app", 1}}));
+  EXPECT_EQ(app->command_counts(), (Json{{"open_url", 3}, {"minimize_app", 2}}));
 }
 
 TEST_F(BridgeTest, AfterAReloadTheBridgeIsGoneAndMessagesStillArriveOnce) {
@@ -127,9 +142,10 @@ TEST_F(BridgeTest, AfterAReloadTheBridgeIsGoneAndMessagesStillArriveOnce) {
       "return true;");
   EXPECT_TRUE(eventually([&] { return desktop->wm_state(app->window()) == WmState::iconic; }));
   EXPECT_TRUE(eventually([&] { return app->opener_calls().size() == 1; }));
-  std::this_thread::sleep_for(1s);
+  in_frame("parent.postMessage('minimize', '*'); return true;");
+  EXPECT_TRUE(eventually([&] { return count(*app, "minimize_app") == 2; }));
   EXPECT_EQ(app->opener_calls().size(), 1u);
-  EXPECT_EQ(app->command_counts(), (Json{{"open_url", 1}, {"minimize_app", 1}}));
+  EXPECT_EQ(app->command_counts(), (Json{{"open_url", 1}, {"minimize_app", 2}}));
 }
 
 }  // namespace

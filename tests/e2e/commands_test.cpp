@@ -148,15 +148,22 @@ TEST_F(CommandsTest, AFrameOnTheRawChannelReachesNoCommand) {
             (Json{{"ok", true}, {"value", "undefined"}}));
   EXPECT_EQ(in_frame("return typeof window.webkit.messageHandlers.shell.postMessage;"),
             (Json{{"ok", true}, {"value", "function"}}));
-  in_frame(
-      "const post = (m) => window.webkit.messageHandlers.shell.postMessage(JSON.stringify(m));"
-      "const url = 'https://example.org/from-frame';"
-      "post({name: 'open_url', args: {url}});"
-      "post({key: '', name: 'open_url', args: {url}});"
-      "post({key: '0123456789abcdef0123456789abcdef', name: 'open_url', args: {url}});"
-      "post({key: '0123456789abcdef0123456789abcdef', name: 'close_app', args: {}});"
-      "return true;");
-  std::this_thread::sleep_for(1s);
+  // Each is refused with the same fixed text: the answer comes back from the native side, so
+  // once all are in, whatever they could have done is done.
+  EXPECT_EQ(
+      in_frame(
+          "const post = (m) => window.webkit.messageHandlers.shell.postMessage(JSON.stringify(m));"
+          "const url = 'https://example.org/from-frame';"
+          "return await Promise.all(["
+          "  post({name: 'open_url', args: {url}}),"
+          "  post({key: '', name: 'open_url', args: {url}}),"
+          "  post({key: '0123456789abcdef0123456789abcdef', name: 'open_url', args: {url}}),"
+          "  post({key: '0123456789abcdef0123456789abcdef', name: 'close_app', args: {}})]);"),
+      (Json{{"ok", true},
+            {"value", Json::array({R"({"ok":false,"value":"not a page call"})",
+                                   R"({"ok":false,"value":"not a page call"})",
+                                   R"({"ok":false,"value":"not a page call"})",
+                                   R"({"ok":false,"value":"not a page call"})"})}}));
   EXPECT_TRUE(app->opener_calls().empty());
   EXPECT_TRUE(app->running());
   EXPECT_EQ(app->command_counts(), Json::object());

@@ -136,7 +136,12 @@ TEST_F(HostPageTest, TheRemoteApplicationsButtonsActOnTheWindow) {
 
   click_button("open-url");
   EXPECT_TRUE(eventually([&] { return app->opener_calls().size() == 1; }));
-  std::this_thread::sleep_for(500ms);
+  // A second call for the one message would come before that of a later click.
+  click_button("minimize");
+  EXPECT_TRUE(eventually([&] { return app->command_counts().value("minimize_app", 0) == 2; }));
+  EXPECT_EQ(app->command_counts().value("open_url", 0), 1);
+  app->value("return await quillmoor.invoke('show_window');");
+  ASSERT_TRUE(eventually([&] { return desktop->wm_state(app->window()) == WmState::normal; }));
   auto calls = app->opener_calls();
   ASSERT_EQ(calls.size(), 1u) << "one message, one opener";
   EXPECT_NE(calls[0].find("\targ=https://example.org/opened-from-sample\t"), std::string::npos)
@@ -174,14 +179,14 @@ TEST_F(HostPageTest, OtherOriginsAndOtherFormsDoNothing) {
   app->value(
       "window.postMessage('close', '*'); window.postMessage('minimize', '*');"
       "window.postMessage({type: 'openUrl', url: 'https://example.org/self'}, '*');");
-  std::this_thread::sleep_for(1500ms);
-  EXPECT_EQ(app->command_counts(), Json::object());
-  EXPECT_TRUE(app->opener_calls().empty());
-  EXPECT_EQ(desktop->wm_state(app->window()), WmState::normal);
-
-  // The listener is alive: the real message works.
+  // The real message, sent after all of them, arrives after any of them would have: then it is
+  // the only call there was.
   in_frame("parent.postMessage('minimize', '*'); return true;");
   EXPECT_TRUE(eventually([&] { return desktop->wm_state(app->window()) == WmState::iconic; }));
+  EXPECT_TRUE(eventually([&] { return !app->command_counts().empty(); }));
+  EXPECT_EQ(app->command_counts(), (Json{{"minimize_app", 1}}));
+  EXPECT_TRUE(app->opener_calls().empty());
+  EXPECT_TRUE(app->running());
 }
 
 TEST_F(HostPageTest, SavePrintSourceAndDeveloperToolsKeysDoNothing) {

@@ -60,10 +60,13 @@ TEST_F(NotificationTest, AnotherOriginIsRefusedAndShowsNothing) {
   // One from the remote application afterwards shows alone: nothing of the other came first.
   ASSERT_EQ(in_frame("new Notification('from the remote application'); return true;")["ok"], true);
   ASSERT_TRUE(eventually([&] { return daemon->displayed() >= 1; }, 10s)) << app->standard_error();
-  std::this_thread::sleep_for(500ms);
+  // A second one comes after anything the first could have brought along.
+  ASSERT_EQ(in_frame("new Notification('the last'); return true;")["ok"], true);
+  ASSERT_TRUE(eventually([&] { return daemon->displayed() >= 2; }, 10s)) << app->standard_error();
   auto history = daemon->close_all_and_read_history();
-  ASSERT_EQ(history.size(), 1u);
+  ASSERT_EQ(history.size(), 2u);
   EXPECT_EQ(history[0].summary, "from the remote application");
+  EXPECT_EQ(history[1].summary, "the last");
 }
 
 }  // namespace

@@ -685,6 +685,22 @@ class App {
       respond(msg, SOUP_STATUS_OK, "text/html; charset=utf-8", main_page(has_cookie));
     } else if (path == "/page2") {
       respond(msg, SOUP_STATUS_OK, "text/html; charset=utf-8", second_page());
+    } else if (path == "/cookie") {
+      // Sets the one cookie the query names (?name=value), as each step of a login may.
+      const char* query = g_uri_get_query(soup_server_message_get_uri(msg));
+      const std::string_view pair = query ? query : "";
+      if (pair.find('=') == std::string_view::npos ||
+          pair.find_first_not_of(
+              "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_=") !=
+              std::string_view::npos) {
+        respond(msg, SOUP_STATUS_BAD_REQUEST, "text/plain; charset=utf-8", "bad cookie\n");
+        return;
+      }
+      const std::string set_cookie =
+          std::string(pair) + "; Path=/; Max-Age=31536000; Secure; SameSite=None";
+      soup_message_headers_append(soup_server_message_get_response_headers(msg), "Set-Cookie",
+                                  set_cookie.c_str());
+      respond(msg, SOUP_STATUS_OK, "text/plain; charset=utf-8", "set\n");
     } else if (auto page = sample_app::navigation_page(path)) {
       respond(msg, SOUP_STATUS_OK, "text/html; charset=utf-8",
               page_head(path == "/signin" ? "Sign in" : "Links") + *page +

@@ -28,7 +28,8 @@ struct PlatformSetup {
   const Context& context;  // identity (application id, data folders), local scheme, certificate
   // Answers every request on the local origin: the body, or nothing for "not found".
   std::function<std::optional<LocalResponse>(std::string_view path)> serve_local;
-  std::function<void()> quit_requested;  // the default menu's Quit
+  // The default menu's Quit, or the system asking the program to end (a signal on Unix).
+  std::function<void()> quit_requested;
 };
 
 // A text a page posted on the page API's channel, the URI of the page that holds the web view at

@@ -38,7 +38,7 @@ class Reply {
   bool answered() const { return !sink_; }
 
  private:
-  void send(bool ok, const Json& value);
+  void send(bool ok, const Json& value) noexcept;
   Sink sink_;
 };
 
@@ -58,6 +58,9 @@ struct Invocation {
 using CommandHandler = std::function<bool(Invocation&)>;
 
 // The shell's rejection texts, as pages see them.
+inline constexpr std::string_view kCallDropped = "the call was dropped without an answer";
+// For a message on the page API's channel that is not a call of this run's page API.
+inline constexpr std::string_view kNotAPageCall = "not a page call";
 std::string command_not_found(std::string_view name);
 std::string command_not_allowed(std::string_view name);
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <regex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -180,10 +181,70 @@ TEST(Application, TurnsOnlyMessagesWithThisRunsKeyIntoCallsFromTheViewsOrigin) {
                            "hello from local in main",
                            "hello from https://remote.example:8443 in main",
                        }));
+  const std::string not_a_call = R"({"ok":false,"value":"not a page call"})";
   const std::string refused = R"({"ok":false,"value":"calls are not accepted from this page"})";
-  EXPECT_EQ(answers, (std::vector<std::string>{R"({"ok":true,"value":{"echo":"hello"}})",
-                                               R"({"ok":true,"value":{"echo":"hello"}})", refused,
-                                               refused, refused}));
+  EXPECT_EQ(answers,
+            (std::vector<std::string>{R"({"ok":true,"value":{"echo":"hello"}})",
+                                      R"({"ok":true,"value":{"echo":"hello"}})", not_a_call,
+                                      not_a_call, not_a_call, refused, refused, refused}));
+}
+
+// A command that fails in any way still settles its call, once, and the program goes on.
+TEST(Application, AnswersEveryCallWhateverItsCommandDoes) {
+  const std::string dropped = R"({"ok":false,"value":"the call was dropped without an answer"})";
+  const struct {
+    const char* name;
+    std::string expected;
+    bool reported;  // with one line on standard error
+  } cases[] = {
+      {"throws", dropped, true},
+      {"throws_int", dropped, true},
+      {"throws_after_answering", R"({"ok":true,"value":1})", true},
+      {"answers_bytes", "{\"ok\":true,\"value\":\"\xef\xbf\xbd\xef\xbf\xbd\"}", false},
+      {"declines", R"({"ok":false,"value":"Command declines not found"})", false},
+  };
+  auto fail = [](std::string_view name, Reply& reply) {
+    if (name == "throws") throw std::runtime_error("line one\nline two");
+    if (name == "throws_int") throw 7;
+    if (name == "throws_after_answering") {
+      reply.resolve(1);
+      throw std::logic_error("late");
+    }
+    if (name == "answers_bytes") {
+      reply.resolve("\xff\xfe");
+      return true;
+    }
+    return false;
+  };
+  auto log = std::make_shared<FakeBackendLog>();
+  Builder builder;
+  builder.command_handler([&](Invocation& call) { return fail(call.name, call.reply); });
+  auto context = context_with({window("main")});
+  auto app = std::move(builder).build(std::move(context), std::make_unique<FakeBackend>(log));
+  ASSERT_TRUE(app);
+  app.value().run_loop();
+  const WindowWiring& wiring = log->windows.at(0).second;
+  const std::string key = key_of(wiring);
+
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> answers;
+    ::testing::internal::CaptureStderr();
+    wiring.on_message(PageMessage{Json{{"key", key}, {"name", c.name}, {"args", {}}}.dump(),
+                                  "demoapp://localhost/index.html",
+                                  [&](std::string envelope) { answers.push_back(envelope); }});
+    testing::run_posted_work();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(answers, std::vector<std::string>{c.expected});
+    if (c.reported) {
+      EXPECT_TRUE(
+          err.starts_with(std::string(program_invocation_short_name) + ": a page call failed: "))
+          << err;
+      EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    } else {
+      EXPECT_EQ(err, "");
+    }
+  }
 }
 
 TEST(Application, HandsALinkToTheBrowserOnceAndOnlyWhenTheRuleSaysSo) {
@@ -231,6 +292,25 @@ TEST(Application, QuitsWhenTheLastWindowHasClosed) {
   log->windows.at(1).second.on_closed();
   testing::run_posted_work();
   EXPECT_EQ(log->events, std::vector<std::string>{"quit"});
+}
+
+// The default menu's Quit and the signals that ask the program to end come to this.
+TEST(Application, AQuitRequestClosesEveryWindowOrQuitsWhenThereIsNone) {
+  Harness run;
+  auto app = run.build(context_with({window("main"), window("side")}));
+  ASSERT_TRUE(app);
+  auto log = run.log;
+  ASSERT_TRUE(log->quit_requested);
+  log->quit_requested();  // before the loop has opened any window
+  EXPECT_EQ(log->events, (std::vector<std::string>{"prepare", "quit"}));
+
+  app.value().run_loop();
+  log->events.clear();
+  log->quit_requested();
+  for (const auto& [fake, wiring] : log->windows) {
+    EXPECT_EQ(fake->calls(), std::vector<std::string>{"request_close"}) << fake->label();
+  }
+  EXPECT_TRUE(log->events.empty());
 }
 
 TEST(Application, AStartWhileRunningBringsTheWindowsToTheFrontAndOpensNothingNew) {

@@ -59,6 +59,28 @@ TEST(SafeFileName, CutsLongNamesToTheLimitKeepingTheExtensionAndWholeCharacters)
   EXPECT_TRUE(long_extension.starts_with("x.")) << long_extension;
 
   EXPECT_EQ(safe_file_name(std::string(300, 'b')), std::string(kMaxFileNameBytes, 'b'));
+
+  // Where the cut falls just after a dot or a space of the stem or the extension, neither ends
+  // the name's parts: no ".." and no space before the extension or at the end.
+  const struct {
+    const char* what;
+    std::string suggested;
+    std::string saved;
+  } at_a_dot[] = {
+      {"stem", std::string(250, 'a') + ".b" + std::string(10, 'c') + ".txt",
+       std::string(250, 'a') + ".txt"},
+      {"stem, after a space", std::string(250, 'a') + " b" + std::string(10, 'c') + ".txt",
+       std::string(250, 'a') + ".txt"},
+      {"extension", "x." + std::string(125, 'e') + " " + std::string(300, 'f'),
+       "x." + std::string(125, 'e')},
+      {"no extension", std::string(254, 'a') + " b", std::string(254, 'a')},
+  };
+  for (const auto& c : at_a_dot) {
+    SCOPED_TRACE(c.what);
+    const std::string saved = safe_file_name(c.suggested);
+    EXPECT_EQ(saved, c.saved);
+    EXPECT_EQ(safe_file_name(saved), saved);
+  }
 }
 
 TEST(FreeFileName, NumbersTheNameUntilItIsFree) {

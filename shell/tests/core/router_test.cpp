@@ -188,6 +188,16 @@ TEST(Reply, SettlesOnceWhateverIsDoneWithIt) {
     EXPECT_EQ(second->answers, std::vector<Answer>{resolved(2)});
   }
   {
+    SCOPED_TRACE("an answer whose text is not UTF-8");
+    auto log = std::make_shared<ReplyLog>();
+    {
+      Reply reply = shell::testing::recording_reply(log);
+      reply.resolve(Json{{"name", "caf\xe9.txt"}, {"cut", "\xe2\x82"}});
+    }
+    const Answer replaced{true, "{\"cut\":\"\xef\xbf\xbd\",\"name\":\"caf\xef\xbf\xbd.txt\"}"};
+    EXPECT_EQ(log->answers, std::vector<Answer>{replaced});
+  }
+  {
     SCOPED_TRACE("moved from");
     auto log = std::make_shared<ReplyLog>();
     {

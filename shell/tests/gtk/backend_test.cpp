@@ -2,7 +2,9 @@
 // the application through the page API, and only through it.
 
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <stdlib.h>
+#include <webkit/webkit.h>
 
 #include <filesystem>
 #include <memory>
@@ -85,8 +87,48 @@ TEST_F(GtkBackendTest, APageCallTravelsWithTheViewsOriginAndTheRawChannelReaches
   EXPECT_EQ(calls,
             (std::vector<std::string>{"hello from local in main", "report from local in main"}));
   EXPECT_EQ(report["answer"], (Json{{"echo", "hello"}}));
-  EXPECT_EQ(report["raw"], "nothing");
+  EXPECT_EQ(report["raw"], R"(value {"ok":false,"value":"not a page call"})");
   EXPECT_EQ(report["setup"], true);
+}
+
+// Every web view in the program's windows, watched with a weak reference: the count falls as
+// each is finalised.
+void watch_web_views(GtkWidget* widget, int& alive) {
+  for (GtkWidget* child = gtk_widget_get_first_child(widget); child;
+       child = gtk_widget_get_next_sibling(child)) {
+    if (WEBKIT_IS_WEB_VIEW(child)) {
+      ++alive;
+      g_object_weak_ref(
+          G_OBJECT(child), [](gpointer data, GObject*) { --*static_cast<int*>(data); }, &alive);
+    }
+    watch_web_views(child, alive);
+  }
+}
+
+TEST_F(GtkBackendTest, AClosedWindowLeavesNoWebViewBehind) {
+  int alive = 0;
+  {
+    Builder builder;
+    builder.command_handler([](Invocation& call) {
+      if (call.name == "report") call.window.request_close();
+      call.reply.resolve(nullptr);
+      return true;
+    });
+    builder.setup([&](Application&) -> Expected<Ok> {
+      GListModel* toplevels = gtk_window_get_toplevels();
+      for (guint i = 0; i < g_list_model_get_n_items(toplevels); ++i) {
+        auto* window = static_cast<GtkWidget*>(g_list_model_get_item(toplevels, i));
+        watch_web_views(window, alive);
+        g_object_unref(window);
+      }
+      return Ok{};
+    });
+    auto app = std::move(builder).build(context());
+    ASSERT_TRUE(app) << app.error().text;
+    EXPECT_EQ(app.value().run_loop(), 0);
+    EXPECT_EQ(alive, 1) << "the window's view was not found, or went too early";
+  }
+  EXPECT_EQ(alive, 0) << "a web view outlived its window and the application";
 }
 
 }  // namespace

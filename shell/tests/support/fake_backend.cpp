@@ -76,8 +76,9 @@ void run_posted_work() {
   }
 }
 
-Expected<Ok> FakeBackend::prepare_impl(const PlatformSetup&) {
+Expected<Ok> FakeBackend::prepare_impl(const PlatformSetup& setup) {
   log_->events.push_back("prepare");
+  log_->quit_requested = setup.quit_requested;
   if (log_->prepare_error) return Error{*log_->prepare_error};
   return Ok{};
 }

@@ -20,6 +20,7 @@ struct FakeBackendLog {
   std::optional<std::string> prepare_error;  // set to make prepare fail
   std::optional<std::string> open_error;     // set to make every window fail to open
   bool reopen_after_ready = false;           // as if the user started the application again
+  std::function<void()> quit_requested;      // as the platform got it: Quit, or a signal
 };
 
 class FakeBackend final : public Backend {

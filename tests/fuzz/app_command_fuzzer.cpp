@@ -1,0 +1,61 @@
+// An application command as a page may call it, any name and any arguments: answered exactly
+// once, and the URL opener started only with the call's own URL and only for an allowed scheme.
+// The input is the command's name, a newline, and its arguments as JSON text.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "commands.h"
+#include "shell/process.h"
+#include "shell/url_scheme.h"
+
+namespace {
+
+std::vector<std::string> g_started;  // what the opener was started with, this input
+
+void require(bool holds) {
+  if (!holds) __builtin_trap();
+}
+
+}  // namespace
+
+// The child processes of the platform: noted here, never started.
+void shell::run_child(const std::string&, std::span<const std::string> args,
+                      std::function<void(ChildEnd)> on_end) {
+  g_started.assign(args.begin(), args.end());
+  on_end(ChildEnd{ChildEnd::Kind::exited, 0});
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const auto handle =
+      quillmoor::make_command_handler({"/nonexistent/opener", {"http", "https", "mailto", "tel"}});
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  const std::size_t newline = input.find('\n');
+  if (newline == std::string_view::npos) return 0;
+  const std::string name(input.substr(0, newline));
+  shell::Json args = shell::Json::parse(input.substr(newline + 1), nullptr, false);
+  if (args.is_discarded()) return 0;
+
+  g_started.clear();
+  int answers = 0;
+  {
+    shell::Invocation call{name,
+                           args,
+                           shell::Window(),
+                           "local",
+                           "quillmoor://localhost/",
+                           nullptr,
+                           shell::Reply([&](bool, std::string) { ++answers; })};
+    if (!handle(call)) require(!call.reply.answered());
+  }
+  require(answers == 1);
+  if (!g_started.empty()) {
+    require(name == "open_url" && g_started.size() == 1);
+    require(args.is_object() && args.contains("url") && args["url"] == g_started[0]);
+    const std::vector<std::string> schemes = {"http", "https", "mailto", "tel"};
+    require(shell::url_scheme_allowed(g_started[0], schemes));
+  }
+  return 0;
+}
