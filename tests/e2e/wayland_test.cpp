@@ -218,6 +218,51 @@ TEST_F(WaylandTest, WindowQueriesAnswerThatPositionsAreUnknown) {
   EXPECT_EQ(call("current_monitor")["size"], monitors[0]["size"]);
 }
 
+// Presses through the fake seat: one move request per press, none for a press that is over, and
+// the compositor moves the window with the pointer.
+TEST_F(WaylandTest, StartDragMovesWithThePressOnceAndNotAfterItsRelease) {
+  ASSERT_TRUE(start_remote());
+  ASSERT_TRUE(remote->set_mode("hold"));  // the loader stays, and with it the dark background
+  auto app = start_app();
+  ASSERT_TRUE(app);
+  const auto window = on_screen(kHostBackground);
+  ASSERT_TRUE(window);
+  // Two calls for each press low in the window, and one for each release a little higher, where
+  // a press calls nothing.
+  app->value(
+      "document.addEventListener('mousedown', (e) => { if (e.clientY > 200) {"
+      "  quillmoor.invoke('start_drag'); quillmoor.invoke('start_drag'); } });"
+      "document.addEventListener('mouseup', (e) => {"
+      "  if (e.clientY > 100 && e.clientY < 200) quillmoor.invoke('start_drag'); });");
+
+  // A click: the call after its release asks for no move. The request would go out before the
+  // command answers.
+  click_at(window->x + 500, window->y + 150);
+  ASSERT_TRUE(eventually([&] { return answered(*app, "start_drag") == 1; }));
+  EXPECT_EQ(main_toplevel(*app).move_requests, 0);
+
+  // A press held: its two calls ask for one move, and Weston moves the window with the pointer
+  // until the release, towards the middle of the screen so that it stays on it.
+  const int dx = window->x > 140 ? -100 : 100, dy = window->y > 100 ? -60 : 60;
+  const int x = window->x + 500, y = window->y + 400;
+  ASSERT_TRUE(desktop->pointer_to(x, y));
+  ASSERT_TRUE(desktop->button(true));
+  ASSERT_TRUE(eventually([&] { return answered(*app, "start_drag") == 3; }));
+  EXPECT_EQ(main_toplevel(*app).move_requests, 1);
+  ASSERT_TRUE(desktop->pointer_to(x + dx / 2, y + dy / 2));
+  ASSERT_TRUE(desktop->pointer_to(x + dx, y + dy));
+  ASSERT_TRUE(desktop->button(false));
+  Rect moved;
+  EXPECT_TRUE(eventually(
+      [&] {
+        auto screen = desktop->screenshot();
+        if (screen) moved = bounds_of(*screen, kHostBackground);
+        return moved.x == window->x + dx && moved.y == window->y + dy && moved.width == 1000;
+      },
+      10s))
+      << "from " << window->x << "," << window->y << " to " << moved.x << "," << moved.y;
+}
+
 // Lines of standard error as a set, with every number (process ids, times) made alike.
 std::set<std::string> normalised_lines(const std::string& text) {
   static const std::regex digits("[0-9]+");
