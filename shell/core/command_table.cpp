@@ -16,6 +16,7 @@ constexpr std::string_view kWindow = "core:window:default";
 constexpr std::string_view kOpener = "opener:default";
 
 // Sizes and positions are in physical pixels; `scale` turns them into the page's CSS pixels.
+// Where the window system tells no positions (Wayland), every position is the origin.
 // A "rid" is the number of a native resource held for the calling window until it is released.
 constexpr CommandSpec kTable[] = {
     // Application information and application-event listeners.

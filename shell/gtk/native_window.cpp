@@ -197,15 +197,21 @@ void NativeWindow::load(const std::string& url) {
 }
 
 // The page's call to start a drag arrives after its press event has gone, so the press is
-// recorded on the way in (capture phase), without taking it from the web view.
+// recorded on the way in (capture phase), without taking it from the web view, and so is its
+// release: a move begun after the button is up would follow the pointer with no button held.
 void NativeWindow::record_presses() {
   GtkEventController* presses = gtk_event_controller_legacy_new();
   gtk_event_controller_set_propagation_phase(presses, GTK_PHASE_CAPTURE);
   g_signal_connect(
       presses, "event",
       G_CALLBACK(+[](GtkEventControllerLegacy*, GdkEvent* event, gpointer self) -> gboolean {
-        if (gdk_event_get_event_type(event) != GDK_BUTTON_PRESS) return FALSE;
         auto& press = static_cast<NativeWindow*>(self)->last_press_;
+        const GdkEventType type = gdk_event_get_event_type(event);
+        if (type == GDK_BUTTON_RELEASE &&
+            static_cast<int>(gdk_button_event_get_button(event)) == press.button) {
+          press.device = Ref<GdkDevice>();
+        }
+        if (type != GDK_BUTTON_PRESS) return FALSE;
         press.device = Ref<GdkDevice>::share(gdk_event_get_device(event));
         press.button = static_cast<int>(gdk_button_event_get_button(event));
         gdk_event_get_position(event, &press.x, &press.y);
@@ -305,16 +311,14 @@ bool NativeWindow::in_sight_impl() const {
   return gtk_widget_get_mapped(GTK_WIDGET(w)) && !minimized;
 }
 
+// One move per press, and none once it is released: the drag strip and the bridge both ask for
+// the same press, and on Wayland the compositor starts a move only for a press it still holds.
 void NativeWindow::start_drag_impl() {
   GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window_.get()));
   if (!surface || !GDK_IS_TOPLEVEL(surface)) return;
-  GdkDevice* device = last_press_.device.get();
-  if (!device) {
-    GdkSeat* seat = gdk_display_get_default_seat(gdk_surface_get_display(surface));
-    device = seat ? gdk_seat_get_pointer(seat) : nullptr;
-  }
+  Ref<GdkDevice> device = std::move(last_press_.device);
   if (!device) return;
-  gdk_toplevel_begin_move(GDK_TOPLEVEL(surface), device, last_press_.button, last_press_.x,
+  gdk_toplevel_begin_move(GDK_TOPLEVEL(surface), device.get(), last_press_.button, last_press_.x,
                           last_press_.y, last_press_.time);
 }
 

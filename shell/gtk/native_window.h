@@ -51,6 +51,7 @@ class NativeWindow final : public WindowBackend, public std::enable_shared_from_
   void record_presses();
   void on_message(JSCValue* value, WebKitScriptMessageReply* reply);
 
+  // The last press, while its button is down and no move has used it; no device otherwise.
   struct Press {
     Ref<GdkDevice> device;
     int button = 1;

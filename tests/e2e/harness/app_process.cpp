@@ -107,6 +107,9 @@ std::unique_ptr<AppProcess> AppProcess::start(Desktop& desktop, AppOptions optio
   child.env["QUILLMOOR_TEST_OPENER_MODE"] = app->options_.opener_mode;
   // A GTK or GLib critical aborts the program, so the test that caused it fails.
   child.env["G_DEBUG"] = "fatal-criticals";
+  // The compositor shows no one else its clients' windows: the program's own record of its
+  // protocol traffic does.
+  if (desktop.kind() == DesktopKind::wayland) child.env["WAYLAND_DEBUG"] = "client";
   for (const auto& [name, value] : app->options_.env) child.env[name] = value;
   child.stderr_path = app->dir_.file("stderr");
   child.stdout_path = app->dir_.file("stdout");
@@ -116,6 +119,16 @@ std::unique_ptr<AppProcess> AppProcess::start(Desktop& desktop, AppOptions optio
 }
 
 std::optional<::Window> AppProcess::wait_for_window(std::chrono::milliseconds timeout) {
+  if (desktop_.kind() == DesktopKind::wayland) {
+    const bool mapped = eventually(
+        [&] {
+          const WaylandToplevel* toplevel = wayland().toplevel_titled("Quillmoor");
+          return toplevel && toplevel->mapped;
+        },
+        timeout);
+    if (!mapped) return std::nullopt;
+    return window_;
+  }
   bool found = eventually(
       [&] {
         auto windows = desktop_.windows_titled("Quillmoor");
@@ -210,7 +223,19 @@ std::optional<ExitStatus> AppProcess::wait_exit(std::chrono::milliseconds timeou
 }
 
 std::string AppProcess::standard_error() const {
-  return read_file(dir_.file("stderr"));
+  const std::string text = read_file(dir_.file("stderr"));
+  return desktop_.kind() == DesktopKind::wayland ? without_wayland_lines(text) : text;
+}
+
+const WaylandSession& AppProcess::wayland() {
+  std::ifstream in(dir_.file("stderr"), std::ios::binary);
+  in.seekg(static_cast<std::streamoff>(wayland_read_));
+  // Whole lines only: the program may be writing the next one.
+  for (std::string line; std::getline(in, line) && !in.eof();) {
+    wayland_read_ += line.size() + 1;
+    if (auto message = parse_wayland_line(line)) wayland_.feed(*message);
+  }
+  return wayland_;
 }
 
 }  // namespace quillmoor::test

@@ -12,6 +12,7 @@
 
 #include "child_process.h"
 #include "desktop.h"
+#include "wayland_log.h"
 
 namespace quillmoor::test {
 
@@ -42,10 +43,13 @@ class AppProcess {
   static std::unique_ptr<AppProcess> start(Desktop& desktop, AppOptions options = {});
   AppProcess(Desktop& desktop, AppOptions options);  // use start()
 
-  // The one managed window titled "Quillmoor", once it is mapped.
+  // The one managed window titled "Quillmoor", once it is mapped. On Wayland, once the program has
+  // committed a buffer for its toplevel of that title; the X window stays 0 there.
   std::optional<::Window> wait_for_window(
       std::chrono::milliseconds timeout = std::chrono::seconds(20));
   ::Window window() const { return window_; }
+  // On Wayland: what the program has told the compositor so far.
+  const WaylandSession& wayland();
 
   // Runs `body` as an async function in window `main`'s document: {"ok": .., "value": ..}.
   Json eval(const std::string& body, std::chrono::milliseconds timeout = std::chrono::seconds(15));
@@ -62,6 +66,7 @@ class AppProcess {
   std::optional<ExitStatus> wait_exit(std::chrono::milliseconds timeout);
   bool running() { return child_ && child_->running(); }
   pid_t pid() const { return child_ ? child_->pid() : -1; }
+  // Without the protocol lines that a program on a Wayland desktop writes there for the test.
   std::string standard_error() const;
   // Kills the program's web processes and waits until they are gone.
   bool kill_web_processes();
@@ -75,6 +80,8 @@ class AppProcess {
   TempDir dir_;
   std::optional<ChildProcess> child_;
   ::Window window_ = 0;
+  WaylandSession wayland_;
+  std::size_t wayland_read_ = 0;  // how much of the standard error it has read
 };
 
 }  // namespace quillmoor::test

@@ -32,7 +32,13 @@ std::optional<ChildProcess> ChildProcess::start(const std::vector<std::string>& 
     auto eq = entry.find('=');
     if (eq != std::string::npos) env[entry.substr(0, eq)] = entry.substr(eq + 1);
   }
-  for (const auto& [key, value] : options.env) env[key] = value;
+  for (const auto& [key, value] : options.env) {
+    if (value.empty()) {
+      env.erase(key);
+    } else {
+      env[key] = value;
+    }
+  }
   std::vector<std::string> env_lines;
   for (const auto& [key, value] : env) env_lines.push_back(key + "=" + value);
   std::vector<char*> envp;
@@ -51,6 +57,7 @@ std::optional<ChildProcess> ChildProcess::start(const std::vector<std::string>& 
   posix_spawn_file_actions_addopen(&actions, 2, options.stderr_path.c_str(),
                                    O_WRONLY | O_CREAT | O_APPEND, 0644);
   if (options.pass_fd >= 0) posix_spawn_file_actions_adddup2(&actions, options.pass_fd, 3);
+  if (!options.cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, options.cwd.c_str());
   // Its own process group, so that whatever it starts can be ended with it.
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);

@@ -20,7 +20,9 @@ struct ExitStatus {
 class ChildProcess {
  public:
   struct Options {
-    std::map<std::string, std::string> env;  // added to (or replacing in) the test's environment
+    // Added to (or replacing in) the test's environment; an empty value removes the variable.
+    std::map<std::string, std::string> env;
+    std::string cwd;  // empty: the test's own
     std::string stdout_path = "/dev/null";
     std::string stderr_path = "/dev/null";
     int pass_fd = -1;  // handed to the child as its fd 3

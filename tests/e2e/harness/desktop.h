@@ -1,6 +1,7 @@
 #pragma once
-// A desktop of a test's own: a virtual X display, a window manager (so that minimising and moving
-// really happen), and a session bus. Everything is stopped when the test is done.
+// A desktop of a test's own, with a session bus: either a virtual X display with a window manager
+// (so that minimising and moving really happen), or a headless Wayland compositor. Everything is
+// stopped when the test is done.
 
 #include <X11/Xlib.h>
 
@@ -38,22 +39,46 @@ struct Rgb {
 
 enum class WmState { none, normal, iconic, withdrawn };
 
+enum class DesktopKind { x11, wayland };
+// The kind the test run asks for: QUILLMOOR_E2E_DESKTOP=wayland gives Wayland, anything else X11.
+DesktopKind requested_desktop_kind();
+
+// A screenshot's pixels, row by row, three bytes each.
+struct Image {
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgb;
+  Rgb at(int x, int y) const;
+};
+
+// A virtual X display in `xvfb`; its name (":N"), or nothing.
+std::optional<std::string> start_xvfb(std::optional<ChildProcess>& xvfb);
+
 struct SizeHints {
   int min_width = -1, min_height = -1, max_width = -1, max_height = -1;
 };
 
 class Desktop {
  public:
-  static std::unique_ptr<Desktop> start();
+  static std::unique_ptr<Desktop> start(DesktopKind kind = requested_desktop_kind());
   Desktop() = default;  // use start()
   Desktop(const Desktop&) = delete;
   Desktop& operator=(const Desktop&) = delete;
   ~Desktop();
 
-  // DISPLAY, the session bus and the like, for a program started on this desktop.
+  DesktopKind kind() const { return kind_; }
+  // The display, the session bus and the like, for a program started on this desktop.
   std::map<std::string, std::string> env() const;
   const TempDir& dir() const { return dir_; }
+  // The whole screen as the X server or the compositor has it.
+  std::optional<Image> screenshot();
+  // What the compositor printed.
+  std::string compositor_log() const;
+  // The Wayland desktop's fake seat: the pointer to (x, y) on the screen, and a press or release
+  // of a button (a Linux button code; 272 is the left one). True once the compositor has it.
+  bool pointer_to(int x, int y);
+  bool button(bool pressed, int code = 272);
 
+  // The rest asks the X server and its window manager: on a Wayland desktop a call fails the test.
   // The window manager's managed windows whose title is exactly `title`.
   std::vector<::Window> windows_titled(const std::string& title);
   std::vector<::Window> managed_windows();
@@ -72,13 +97,26 @@ class Desktop {
   // Asks the window manager to close the window, as its close button would.
   void close_via_window_manager(::Window window);
   int xdotool(const std::vector<std::string>& args);
+  // From this call on, counts the moves that clients ask the window manager to begin
+  // (_NET_WM_MOVERESIZE), per window.
+  void watch_move_requests();
+  int move_requests(::Window window);
 
  private:
+  bool start_bus();
+  bool start_x11();
+  bool start_wayland();
+  bool x11_only(const char* what);
+  bool seat(const std::string& command);
+
+  DesktopKind kind_ = DesktopKind::x11;
   TempDir dir_;
-  std::string display_;
+  std::string display_;  // the X display, or the Wayland socket's name
   std::string bus_address_;
-  std::optional<ChildProcess> xvfb_, wm_, bus_;
+  std::optional<ChildProcess> xvfb_, wm_, compositor_, bus_;
   Display* x_ = nullptr;
+  Display* watch_ = nullptr;  // a connection of its own, hearing the root window's messages
+  std::map<::Window, int> moves_;
 };
 
 }  // namespace quillmoor::test

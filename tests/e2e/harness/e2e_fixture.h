@@ -24,7 +24,12 @@ class DesktopTest : public ::testing::Test {
 
   // Starts the program and waits for its window and its host page.
   std::unique_ptr<AppProcess> start_app(AppOptions options = {}) {
-    auto app = AppProcess::start(*desktop, std::move(options));
+    return start_app_on(*desktop, std::move(options));
+  }
+
+  // The same on another desktop of the test's own.
+  static std::unique_ptr<AppProcess> start_app_on(Desktop& on, AppOptions options = {}) {
+    auto app = AppProcess::start(on, std::move(options));
     EXPECT_TRUE(app);
     if (!app) return nullptr;
     EXPECT_TRUE(app->wait_for_window()) << app->standard_error();

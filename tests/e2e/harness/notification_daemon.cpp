@@ -37,6 +37,14 @@ std::unique_ptr<NotificationDaemon> NotificationDaemon::start(Desktop& desktop) 
   std::ofstream(config) << kConfig;
   ChildProcess::Options options;
   options.env = desktop.env();
+  if (desktop.kind() == DesktopKind::wayland) {
+    // The daemon draws with layer-shell or X11, and Weston has no layer-shell: it gets a display
+    // of its own. The program reaches it on the session bus either way.
+    auto display = start_xvfb(daemon->display_);
+    if (!display) return nullptr;
+    options.env["DISPLAY"] = *display;
+    options.env["WAYLAND_DISPLAY"] = "";
+  }
   options.env["HOME"] = daemon->dir_.path();
   options.env["XDG_CONFIG_HOME"] = daemon->dir_.file("config");
   options.stderr_path = daemon->dir_.file("stderr");

@@ -35,6 +35,7 @@ class NotificationDaemon {
 
   Desktop& desktop_;
   TempDir dir_;
+  std::optional<ChildProcess> display_;  // on a Wayland desktop, where the daemon draws
   std::optional<ChildProcess> daemon_;
 };
 
