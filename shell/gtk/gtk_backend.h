@@ -11,6 +11,7 @@
 
 #include "downloads.h"
 #include "gobject_ref.h"
+#include "gtk_desktop.h"
 #include "notifications.h"
 #include "remembered_file.h"
 #include "shell/backend.h"
@@ -37,6 +38,7 @@ class GtkBackend final : public Backend {
   int run_impl(LoopEvents events) override;
   void quit_impl() override;
   std::vector<Plugin> core_modules_impl(ModuleServices& services) override;
+  Desktop& desktop_impl() override { return desktop_; }
 
   void install_default_menu();
 
@@ -47,6 +49,7 @@ class GtkBackend final : public Backend {
   bool activated_ = false;
   bool software_rendering_ = false;
   Ref<GDBusConnection> bus_;
+  GtkDesktop desktop_;
   Ref<GtkApplication> app_;
   Ref<WebKitNetworkSession> session_;
   std::unique_ptr<DesktopNotifier> notifier_;  // outlives the two that use it
