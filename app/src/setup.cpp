@@ -21,7 +21,7 @@ shell::SetupStep make_setup_step(PresenceSlot presence) {
     main->evaluate_script(std::string(scripts::bridge));
     // The application outlives its event loop, and so its presence every call to it.
     if (presence) *presence = &app.presence();
-    app.presence().show_tray_icon(*main, [&app] { app.quit(); });
+    app.presence().show_tray_icon(*main, std::string(kDisplayName), [&app] { app.quit(); });
     return shell::Ok{};
   };
 }

@@ -118,9 +118,8 @@ Expected<Application> Builder::build(Context context, std::unique_ptr<Backend> b
     icon = Pixmap{window_icon->size, window_icon->size,
                   Bytes(window_icon->rgba.begin(), window_icon->rgba.end())};
   }
-  impl->presence =
-      std::make_unique<Presence>(impl->backend->desktop(), impl->context.identity.product_name,
-                                 impl->context.identity.identifier, std::move(icon));
+  impl->presence = std::make_unique<Presence>(impl->backend->desktop(),
+                                              impl->context.identity.identifier, std::move(icon));
   std::vector<Plugin> plugins = impl->modules->plugins();
   std::ranges::move(impl->backend->core_modules(impl->modules->services()),
                     std::back_inserter(plugins));

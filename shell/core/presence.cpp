@@ -18,18 +18,15 @@ std::optional<std::int64_t> badge_count(const nlohmann::json& value) {
   return count;
 }
 
-Presence::Presence(Desktop& desktop, std::string product_name, std::string icon_name,
-                   std::optional<Pixmap> icon)
-    : desktop_(desktop),
-      product_(std::move(product_name)),
-      icon_name_(std::move(icon_name)),
-      icon_(std::move(icon)) {}
+Presence::Presence(Desktop& desktop, std::string icon_name, std::optional<Pixmap> icon)
+    : desktop_(desktop), icon_name_(std::move(icon_name)), icon_(std::move(icon)) {}
 
 Presence::~Presence() = default;
 
-void Presence::show_tray_icon(Window window, std::function<void()> quit) {
+void Presence::show_tray_icon(Window window, std::string name, std::function<void()> quit) {
   if (tray_) return;
   tray_window_ = std::move(window);
+  name_ = std::move(name);
   quit_ = std::move(quit);
   TrayEvents events;
   events.activated = [this](int, int) { tray_clicked(); };
@@ -49,10 +46,10 @@ void Presence::refresh_tray() {
   TrayState state;
   state.icon_name = icon_name_;
   state.pixmap = icon_;
-  state.title = product_;
-  state.tooltip = tray_tooltip(product_, count_);
+  state.title = name_;
+  state.tooltip = tray_tooltip(name_, count_);
   state.needs_attention = count_ > 0 || urgent_;
-  state.menu = tray_menu(product_, window ? window->presence() : WindowPresence{});
+  state.menu = tray_menu(name_, window ? window->presence() : WindowPresence{});
   tray_->update(state);
 }
 

@@ -24,14 +24,14 @@ std::optional<std::int64_t> badge_count(const nlohmann::json& value);
 class Presence {
  public:
   // `icon_name` is looked up in the icon theme, `icon` shown where the theme lacks it.
-  Presence(Desktop& desktop, std::string product_name, std::string icon_name,
-           std::optional<Pixmap> icon);
+  Presence(Desktop& desktop, std::string icon_name, std::optional<Pixmap> icon);
   Presence(const Presence&) = delete;
   Presence& operator=(const Presence&) = delete;
   ~Presence();
 
-  // The tray icon for `window`; its Quit calls `quit`. Once; a second call changes nothing.
-  void show_tray_icon(Window window, std::function<void()> quit);
+  // The tray icon for `window`, under the application's name as users read it ("Show <name>");
+  // its Quit calls `quit`. Once; a second call changes nothing.
+  void show_tray_icon(Window window, std::string name, std::function<void()> quit);
   // A count out of range is ignored; an unchanged one sends nothing.
   void set_badge(std::int64_t count);
   std::int64_t badge() const { return count_; }
@@ -46,7 +46,7 @@ class Presence {
   void send_launcher();
 
   Desktop& desktop_;
-  std::string product_;
+  std::string name_;
   std::string icon_name_;
   std::optional<Pixmap> icon_;
   std::int64_t count_ = 0;

@@ -70,14 +70,14 @@ class PresenceTest : public ::testing::Test {
  protected:
   FakeDesktop desktop;
   std::shared_ptr<FakeWindow> window = std::make_shared<FakeWindow>("main");
-  Presence presence{desktop, "Notes", "org.example.notes", std::nullopt};
+  Presence presence{desktop, "org.example.notes", std::nullopt};
   int quits = 0;
 
   testing::FakeTray& tray() { return *desktop.trays.at(0); }
 };
 
 TEST_F(PresenceTest, OneLauncherUpdatePerChangeOfTheCount) {
-  presence.show_tray_icon(Window(window), [this] { ++quits; });
+  presence.show_tray_icon(Window(window), "Notes", [this] { ++quits; });
   for (std::int64_t count : {3, 3, 4, 100000, -1, 0, 0, 7}) presence.set_badge(count);
   EXPECT_EQ(desktop.launcher,
             (std::vector<LauncherState>{{3, false}, {4, false}, {0, false}, {7, false}}));
@@ -108,7 +108,7 @@ TEST_F(PresenceTest, AttentionIsAskedOnceAndEndsWithTheFocus) {
 }
 
 TEST_F(PresenceTest, TheTrayIconShowsAndHidesTheWindowAndQuits) {
-  presence.show_tray_icon(Window(window), [this] { ++quits; });
+  presence.show_tray_icon(Window(window), "Notes", [this] { ++quits; });
   ASSERT_EQ(desktop.trays.size(), 1u);
   EXPECT_EQ(tray().state.menu.at(0).text, "Hide Notes");
 
