@@ -262,8 +262,10 @@ TEST_F(TrayTest, WithoutATrayOrASessionBusTheProgramRunsAsBefore) {
 
 TEST_F(TrayTest, APagesTrayIconAndContextMenu) {
   ASSERT_TRUE(start_host(true, false));
+  ASSERT_TRUE(start_remote());
   auto app = start_app();
   ASSERT_TRUE(app);
+  ASSERT_TRUE(frame_loaded(*app));
   ASSERT_TRUE(eventually([&] { return logged("registered").size() == 1; })) << read_file(log);
   ASSERT_EQ(app->value(R"(
       window.heard = [];
