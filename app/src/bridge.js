@@ -1,6 +1,6 @@
 // Evaluated once in the host page's document at start-up. It gives the host page's own scripts
-// four functions, starts a window drag for presses near the top edge, and carries the remote
-// application's frame messages to the native commands.
+// four functions, starts a window drag for presses near the top edge, carries the remote
+// application's frame messages to the native commands, and answers its "hello".
 //
 // The host page listens for the same messages and presses. Whichever listener sees an event
 // first marks it, and the other leaves a marked event alone, so each message and each press
@@ -11,6 +11,13 @@
   const frameOrigin = "@QUILLMOOR_FRAME_ORIGIN@";
   const sent = Symbol.for("quillmoor.command-sent");
   const dragBand = 40;
+  const maxBadge = 99999;
+  // What the remote application learns when it asks which messages it may send.
+  const hello = {
+    type: "quillmoor",
+    version: 1,
+    messages: ["close", "minimize", "openUrl", "badge", "attention", "hello"],
+  };
 
   function call(name, args) {
     // Nobody waits for or reads the answer.
@@ -37,8 +44,14 @@
     // remote application's.
     if (event.origin !== frameOrigin || event.source === window) return;
     const data = event.data;
+    const type = data !== null && typeof data === "object" ? data.type : undefined;
     let name;
     let args;
+    if (type === "hello") {
+      // Answered here, to the asking frame and only while it is on the remote origin.
+      if (event.source && claim(event)) event.source.postMessage(hello, frameOrigin);
+      return;
+    }
     if (data === "close") {
       name = "close_app";
     } else if (data === "minimize") {
@@ -46,6 +59,13 @@
     } else if (data !== null && typeof data === "object" && data.type === "openUrl") {
       name = "open_url";
       args = { url: data.url };
+    } else if (type === "badge") {
+      const count = data.count;
+      if (!Number.isInteger(count) || count < 0 || count > maxBadge) return;
+      name = "set_badge";
+      args = { count: count };
+    } else if (type === "attention") {
+      name = "request_attention";
     } else {
       return;
     }

@@ -49,6 +49,21 @@ void open_url(shell::Invocation& call, const OpenerSettings& opener) {
   }
 }
 
+void set_badge(shell::Invocation& call, shell::Presence* presence) {
+  const Json* args = std::get_if<Json>(&call.args);
+  const Json* count =
+      args && args->is_object() && args->contains("count") ? &args->at("count") : nullptr;
+  auto valid = count ? shell::badge_count(*count) : std::nullopt;
+  if (!valid) {
+    call.reply.reject(
+        "invalid args `count` for command `set_badge`: expected an integer from 0 to " +
+        std::to_string(shell::kMaxBadgeCount));
+    return;
+  }
+  if (presence) presence->set_badge(*valid);
+  call.reply.resolve(nullptr);
+}
+
 }  // namespace
 
 bool start_opener(const OpenerSettings& opener, std::string url,
@@ -76,8 +91,8 @@ shell::Expected<std::string> open_url_argument(const shell::Payload& args) {
   return url.get<std::string>();
 }
 
-shell::CommandHandler make_command_handler(OpenerSettings opener) {
-  return [opener = std::move(opener)](shell::Invocation& call) {
+shell::CommandHandler make_command_handler(OpenerSettings opener, PresenceSlot presence) {
+  return [opener = std::move(opener), presence = std::move(presence)](shell::Invocation& call) {
     // Window commands act on the calling window; whatever becomes of the operation, the
     // answer is null.
     const std::string& name = call.name;
@@ -92,6 +107,11 @@ shell::CommandHandler make_command_handler(OpenerSettings opener) {
     } else if (name == "open_url") {
       open_url(call, opener);
       return true;
+    } else if (name == "set_badge") {
+      set_badge(call, presence ? *presence : nullptr);
+      return true;
+    } else if (name == "request_attention") {
+      if (presence && *presence) (*presence)->request_attention(call.window);
     } else {
       return false;
     }

@@ -2,12 +2,14 @@
 // The native commands that pages of the application may call.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "shell/expected.h"
 #include "shell/invocation.h"
 #include "shell/platform.h"
+#include "shell/presence.h"
 
 namespace quillmoor {
 
@@ -16,9 +18,12 @@ struct OpenerSettings {
   std::vector<std::string> schemes;  // URLs of other schemes are not handed to it
 };
 
-// close_app, minimize_app, show_window, start_drag and open_url, by exact name. Each answers null;
-// only open_url's argument errors reject.
-shell::CommandHandler make_command_handler(OpenerSettings opener);
+// Where set_badge and request_attention take effect: the application's, once it runs.
+using PresenceSlot = std::shared_ptr<shell::Presence*>;
+
+// close_app, minimize_app, show_window, start_drag, open_url, set_badge and request_attention, by
+// exact name. Each answers null; only the argument errors of open_url and set_badge reject.
+shell::CommandHandler make_command_handler(OpenerSettings opener, PresenceSlot presence = {});
 
 // Starts the opener with `url` as its only argument, no shell, when the URL's scheme is one of
 // the opener's; `on_end` runs on the main thread once it has ended. False, and nothing started,

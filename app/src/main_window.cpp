@@ -7,7 +7,7 @@ std::vector<shell::WindowSettings> window_list() {
   main.label = std::string(kMainWindow);
   main.create_at_start = true;
   main.content_url = "index.html";
-  main.title = "Quillmoor";
+  main.title = std::string(kDisplayName);
   main.width = 1000;
   main.height = 600;
   main.min_width = 1000;

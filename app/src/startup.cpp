@@ -16,14 +16,15 @@ OpenerSettings configured_opener() {
           {build::open_url_schemes.begin(), build::open_url_schemes.end()}};
 }
 
-void run(const std::function<void(shell::Builder&)>& extend) {
+void run(const std::function<void(shell::Builder&, const PresenceSlot&)>& extend) {
   OpenerSettings opener = configured_opener();
+  auto presence = std::make_shared<shell::Presence*>(nullptr);
   shell::Builder builder;
   builder.plugin(shell::opener_plugin(opener.program));
   builder.open_externally(open_in_browser(opener));
-  builder.command_handler(make_command_handler(std::move(opener)));
-  builder.setup(make_setup_step());
-  if (extend) extend(builder);
+  builder.command_handler(make_command_handler(std::move(opener), presence));
+  builder.setup(make_setup_step(presence));
+  if (extend) extend(builder, presence);
 
   shell::Context context = build_context_on_thread(build_context);
   auto app = std::move(builder).build(std::move(context));

@@ -11,7 +11,9 @@ namespace quillmoor {
 OpenerSettings configured_opener();
 
 // Puts the application together and runs it; the process ends with the event loop's exit code.
-// `extend` adds to the builder (test builds register a probe there).
-[[noreturn]] void run(const std::function<void(shell::Builder&)>& extend = {});
+// `extend` adds to the builder (test builds register a probe there); `presence` is what the
+// command handler's set_badge and request_attention act on.
+[[noreturn]] void run(
+    const std::function<void(shell::Builder&, const PresenceSlot& presence)>& extend = {});
 
 }  // namespace quillmoor

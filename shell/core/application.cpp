@@ -53,6 +53,7 @@ void Application::Impl::on_ready() {
       modules->document_replaced(label);
       if (watch) watch->document_replaced(has_query(uri, context.gave_up_query));
     };
+    wiring.on_focused = [this, slot] { presence->window_focused(Window(*slot)); };
     auto window = backend->open_window(settings, std::move(wiring));
     if (!window) fatal("Failed to setup app: " + window.error().text);
     *slot = window.value();
@@ -187,9 +188,17 @@ Expected<Application> Builder::build(Context context, std::unique_ptr<Backend> b
                                                   std::move(setup_), std::move(backend));
   // Every application has the core modules, before its own plug-ins.
   Application::Impl* self = impl.get();
-  impl->modules = std::make_unique<CoreModules>(impl->context, [self] {
-    return std::vector<Window>(self->windows.begin(), self->windows.end());
-  });
+  impl->modules = std::make_unique<CoreModules>(
+      impl->context,
+      [self] { return std::vector<Window>(self->windows.begin(), self->windows.end()); },
+      impl->backend->desktop());
+  std::optional<Pixmap> icon;
+  if (const auto& window_icon = impl->context.default_icon) {
+    icon = Pixmap{window_icon->size, window_icon->size,
+                  Bytes(window_icon->rgba.begin(), window_icon->rgba.end())};
+  }
+  impl->presence = std::make_unique<Presence>(impl->backend->desktop(),
+                                              impl->context.identity.identifier, std::move(icon));
   std::vector<Plugin> plugins = impl->modules->plugins();
   std::ranges::move(impl->backend->core_modules(impl->modules->services()),
                     std::back_inserter(plugins));
@@ -244,6 +253,14 @@ std::optional<Window> Application::window(std::string_view label) const {
 void Application::emit(std::string_view event, const Json& payload,
                        std::optional<std::string> target) {
   impl_->modules->emit(event, payload, target);
+}
+
+Presence& Application::presence() {
+  return *impl_->presence;
+}
+
+void Application::quit() {
+  impl_->close_all_windows();
 }
 
 void Application::exit(int code) {

@@ -22,6 +22,7 @@ struct Application::Impl {
   Router router;
   SetupStep setup;
   std::unique_ptr<Backend> backend;
+  std::unique_ptr<Presence> presence;     // its tray item goes before the backend
   std::string key;                        // this run's page API key, known only to the native side
   std::vector<std::string> page_scripts;  // the page API, then the plug-ins' scripts
   std::vector<std::shared_ptr<WindowBackend>> windows;

@@ -59,6 +59,7 @@ Expected<Ok> GtkBackend::prepare_impl(const PlatformSetup& setup) {
   // One instance per session: a second start presents the first one's window and ends. Without a
   // session bus there is no one to hand over to, and each start runs on its own.
   bus_ = session_bus();
+  desktop_.connect(bus_, identifier);
   const GApplicationFlags flags = bus_ ? G_APPLICATION_DEFAULT_FLAGS : G_APPLICATION_NON_UNIQUE;
   app_ = Ref<GtkApplication>::adopt(gtk_application_new(identifier.c_str(), flags));
   auto session = make_network_session(*context_);

@@ -11,6 +11,7 @@
 
 #include "downloads.h"
 #include "gobject_ref.h"
+#include "gtk_desktop.h"
 #include "notifications.h"
 #include "quit_signals.h"
 #include "remembered_file.h"
@@ -38,6 +39,7 @@ class GtkBackend final : public Backend {
   int run_impl(LoopEvents events) override;
   void quit_impl() override;
   std::vector<Plugin> core_modules_impl(ModuleServices& services) override;
+  Desktop& desktop_impl() override { return desktop_; }
 
   void install_default_menu();
 
@@ -48,6 +50,7 @@ class GtkBackend final : public Backend {
   bool activated_ = false;
   bool software_rendering_ = false;
   Ref<GDBusConnection> bus_;
+  GtkDesktop desktop_;
   Ref<GtkApplication> app_;
   Ref<WebKitNetworkSession> session_;
   std::unique_ptr<DesktopNotifier> notifier_;  // outlives the two that use it

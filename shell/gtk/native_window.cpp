@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#ifdef GDK_WINDOWING_X11
+#include <gdk/x11/gdkx.h>
+#endif
+
 #include "downloads.h"
 #include "gtk_backend.h"
 #include "navigation_policy.h"
@@ -165,9 +169,18 @@ void NativeWindow::build(const WindowSettings& s) {
         auto* window = static_cast<NativeWindow*>(self);
         window->popups_.reset();
         window->frame_requests_.reset();
+        window->popup_menu_.reset();
         window->web_process_.reset();
         window->media_.reset();
         if (window->wiring_.on_closed) window->wiring_.on_closed();
+      },
+      this));
+
+  connections_.push_back(connect(
+      w, "notify::is-active",
+      +[](GtkWindow* window, GParamSpec*, gpointer self) {
+        auto& native = *static_cast<NativeWindow*>(self);
+        if (gtk_window_is_active(window) && native.wiring_.on_focused) native.wiring_.on_focused();
       },
       this));
 
@@ -338,6 +351,59 @@ void NativeWindow::on_message(JSCValue* value, WebKitScriptMessageReply* reply) 
         auto result = Ref<JSCValue>::adopt(jsc_value_new_string(context.get(), envelope.c_str()));
         webkit_script_message_reply_return_value(held_reply.get(), result.get());
       }});
+}
+
+}  // namespace shell::gtk
+
+namespace shell::gtk {
+
+void NativeWindow::hide_impl() {
+  gtk_widget_set_visible(GTK_WIDGET(window_.get()), FALSE);
+}
+
+WindowPresence NativeWindow::presence_impl() const {
+  GtkWindow* w = window_.get();
+  GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(w));
+  WindowPresence presence;
+  presence.shown = gtk_widget_get_visible(GTK_WIDGET(w)) && gtk_widget_get_mapped(GTK_WIDGET(w));
+  presence.minimized =
+      surface && GDK_IS_TOPLEVEL(surface) &&
+      (gdk_toplevel_get_state(GDK_TOPLEVEL(surface)) & GDK_TOPLEVEL_STATE_MINIMIZED);
+  presence.active = gtk_window_is_active(w);
+  return presence;
+}
+
+// X11 has the urgency hint, which task bars show; GTK 4 no longer sets it, so it is set here.
+// Wayland has no such request without an activation token, which only a launch hands out: there
+// the launcher entry's urgency is what the desktop shows.
+void NativeWindow::set_urgent_impl(bool urgent) {
+  if (urgent_ == urgent) return;
+  urgent_ = urgent;
+#ifdef GDK_WINDOWING_X11
+  GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window_.get()));
+  if (!surface || !GDK_IS_X11_SURFACE(surface)) return;
+  Display* display = gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface));
+  const ::Window xid = gdk_x11_surface_get_xid(surface);
+  XWMHints* hints = XGetWMHints(display, xid);
+  if (!hints) hints = XAllocWMHints();
+  if (!hints) return;
+  if (urgent) {
+    hints->flags |= XUrgencyHint;
+  } else {
+    hints->flags &= ~XUrgencyHint;
+  }
+  XSetWMHints(display, xid, hints);
+  XFree(hints);
+#endif
+}
+
+void NativeWindow::popup_menu_impl(const std::vector<MenuEntry>& menu, std::optional<MenuPoint> at,
+                                   std::function<void(std::optional<std::int32_t>)> chosen) {
+  GtkWidget* parent = GTK_WIDGET(view_);
+  if (!at) at = pointer_over(parent);
+  popup_menu_.reset();  // the last one closes first
+  popup_menu_ =
+      std::make_unique<PopupMenu>(parent, menu, at.value_or(MenuPoint{}), std::move(chosen));
 }
 
 }  // namespace shell::gtk

@@ -11,6 +11,7 @@
 #include "frame_requests.h"
 #include "gobject_ref.h"
 #include "media_prompts.h"
+#include "popup_menu.h"
 #include "popup_window.h"
 #include "shell/backend.h"
 #include "shell/window.h"
@@ -39,6 +40,11 @@ class NativeWindow final : public WindowBackend, public std::enable_shared_from_
   void show_impl() override;
   bool in_sight_impl() const override;
   void start_drag_impl() override;
+  void hide_impl() override;
+  WindowPresence presence_impl() const override;
+  void set_urgent_impl(bool urgent) override;
+  void popup_menu_impl(const std::vector<MenuEntry>& menu, std::optional<MenuPoint> at,
+                       std::function<void(std::optional<std::int32_t>)> chosen) override;
   void evaluate_script_impl(const std::string& script) override;
   void evaluate_for_result_impl(std::string body,
                                 std::function<void(bool ok, std::string json)> done) override;
@@ -70,6 +76,8 @@ class NativeWindow final : public WindowBackend, public std::enable_shared_from_
   std::unique_ptr<WebProcessWatch> web_process_;
   std::unique_ptr<FrameRequests> frame_requests_;
   std::unique_ptr<MediaPrompts> media_;  // with its dialog, gone before the window
+  std::unique_ptr<PopupMenu> popup_menu_;
+  bool urgent_ = false;
 };
 
 }  // namespace shell::gtk

@@ -10,6 +10,10 @@ CallArgs::CallArgs(const Payload& args, std::string_view command) : command_(com
   if (json && json->is_object()) object_ = json;
 }
 
+CallArgs::CallArgs(const Json& args, std::string_view command) : command_(command) {
+  if (args.is_object()) object_ = &args;
+}
+
 const Json* CallArgs::find(std::string_view name) const {
   if (!object_) return nullptr;
   auto it = object_->find(name);

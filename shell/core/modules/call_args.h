@@ -17,6 +17,9 @@ namespace shell {
 class CallArgs {
  public:
   CallArgs(const Payload& args, std::string_view command);
+  // An object inside the arguments (a command's options); it must outlive this.
+  CallArgs(const Json& args, std::string_view command);
+  CallArgs(Json&&, std::string_view) = delete;
 
   // The argument's value, or nothing when it is absent, null, or the arguments are no object.
   const Json* find(std::string_view name) const;

@@ -4,9 +4,11 @@
 
 namespace shell {
 
-CoreModules::CoreModules(const Context& context, std::function<std::vector<Window>()> windows)
+CoreModules::CoreModules(const Context& context, std::function<std::vector<Window>()> windows,
+                         Desktop& desktop)
     : services_{context, resources_, std::move(windows)},
-      callbacks_name_("__shell_events_" + random_key()) {}
+      callbacks_name_("__shell_events_" + random_key()),
+      desktop_(desktop) {}
 
 std::vector<Plugin> CoreModules::plugins() {
   std::vector<Plugin> out;
@@ -14,8 +16,8 @@ std::vector<Plugin> CoreModules::plugins() {
   out.push_back(event_module());
   out.push_back(path_module());
   out.push_back(resources_module());
-  out.push_back(unbuilt_module("menu"));
-  out.push_back(unbuilt_module("tray"));
+  out.push_back(menu_module());
+  out.push_back(tray_module());
   return out;
 }
 
@@ -52,6 +54,7 @@ void CoreModules::document_replaced(std::string_view window) {
 void CoreModules::window_closed(std::string_view window) {
   document_replaced(window);
   resources_.drop_owner(window);
+  refresh_trays();
 }
 
 }  // namespace shell

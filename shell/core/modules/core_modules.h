@@ -1,13 +1,16 @@
 #pragma once
-// The shell's portable core modules (app, event, path, resources, and the menu and tray modules
-// that are not built yet) and the state that they share for one application.
+// The shell's portable core modules (app, event, path, resources, menu and tray) and the state
+// that they share for one application.
 
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "call_args.h"
 #include "event_hub.h"
+#include "menu_items.h"
+#include "shell/desktop.h"
 #include "shell/module_services.h"
 #include "shell/plugin.h"
 
@@ -15,7 +18,8 @@ namespace shell {
 
 class CoreModules {
  public:
-  CoreModules(const Context& context, std::function<std::vector<Window>()> windows);
+  CoreModules(const Context& context, std::function<std::vector<Window>()> windows,
+              Desktop& desktop);
   CoreModules(const CoreModules&) = delete;
   CoreModules& operator=(const CoreModules&) = delete;
 
@@ -32,6 +36,8 @@ class CoreModules {
   // What a window's old document registered is void once a new one replaces it.
   void document_replaced(std::string_view window);
   void window_closed(std::string_view window);
+  // What a page's Quit item does.
+  void set_quit(std::function<void()> quit) { quit_ = std::move(quit); }
 
   struct AppListener {
     std::string window;
@@ -46,6 +52,23 @@ class CoreModules {
   Plugin path_module();
   Plugin resources_module();
   void deliver(const EventListener& listener, const Json& payload);
+  Plugin menu_module();
+  Plugin tray_module();
+
+  Expected<std::shared_ptr<MenuItem>> menu_item(const Invocation& call, const CallArgs& args,
+                                                std::string_view name);
+  Expected<Ok> set_accelerator(MenuItem& item, const Json* value);
+  Expected<Ok> set_item_icon(const Invocation& call, MenuItem& item, const Json* value);
+  Expected<Ok> add_items(const Invocation& call, MenuItem& menu, const CallArgs& args,
+                         std::optional<std::size_t> position);
+  // A choice in `menu`, shown for `window`'s page: a check item toggles, and the page hears it.
+  void menu_chosen(const std::string& window, const std::shared_ptr<MenuItem>& menu,
+                   std::int32_t number);
+  Expected<std::shared_ptr<TrayIcon>> tray_icon(const Invocation& call, const CallArgs& args);
+  Expected<Ok> set_tray_option(const Invocation& call, TrayIcon& tray, const CallArgs& args,
+                               std::string_view name);
+  // Shows every live tray icon as its menu now stands; forgets the ones that are gone.
+  void refresh_trays();
 
   ResourceTable resources_;
   ModuleServices services_;
@@ -58,13 +81,14 @@ class CoreModules {
   };
   std::vector<Kept> kept_;
   std::string callbacks_name_;
+  Desktop& desktop_;
+  std::function<void()> quit_;
+  std::int32_t next_menu_number_ = 1;
+  std::vector<std::weak_ptr<TrayIcon>> trays_;
 };
 
 // "deb" when the program runs from the system's own folders, where only a package puts it.
 std::string bundle_type(std::string_view executable);
-
-// The menu and tray modules: each command of theirs is refused as not available yet.
-Plugin unbuilt_module(std::string_view module);
 
 inline constexpr std::string_view kResourceNotFound = "resource not found";
 

@@ -10,13 +10,20 @@
 #include "gtk_modules.h"
 #include "modules/core_modules.h"
 #include "modules/module_plugin.h"
+#include "shell/desktop.h"
 
 namespace shell::gtk {
 
 namespace {
 
-struct Image final : Resource {
+Bytes rgba_bytes(GdkTexture* texture);
+
+struct Image final : ImageResource {
   explicit Image(Ref<GdkTexture> t) : texture(std::move(t)) {}
+  Pixmap pixmap() const override {
+    return {gdk_texture_get_width(texture.get()), gdk_texture_get_height(texture.get()),
+            rgba_bytes(texture.get())};
+  }
   Ref<GdkTexture> texture;
 };
 
@@ -50,14 +57,14 @@ Expected<Json> from_result(ModuleServices& services, const Invocation& call, Gdk
 
 // GTK 4.8 hands textures out only as premultiplied ARGB words; pages want RGBA as it was made, so
 // each colour is divided back out of its alpha (exact for opaque pixels, within rounding else).
-Json rgba_of(GdkTexture* texture) {
+Bytes rgba_bytes(GdkTexture* texture) {
   const int width = gdk_texture_get_width(texture);
   const int height = gdk_texture_get_height(texture);
   const std::size_t stride = static_cast<std::size_t>(width) * 4;
   Bytes pixels(stride * static_cast<std::size_t>(height));
   gdk_texture_download(texture, pixels.data(), stride);
-  Json out = Json::array();
-  out.get_ref<Json::array_t&>().reserve(pixels.size());
+  Bytes out;
+  out.reserve(pixels.size());
   for (std::size_t i = 0; i < pixels.size(); i += 4) {
     // Each pixel is one native-endian ARGB word.
     std::uint32_t word = 0;
@@ -69,8 +76,16 @@ Json rgba_of(GdkTexture* texture) {
     out.push_back(channel((word >> 16) & 0xFF));
     out.push_back(channel((word >> 8) & 0xFF));
     out.push_back(channel(word & 0xFF));
-    out.push_back(a);
+    out.push_back(static_cast<std::uint8_t>(a));
   }
+  return out;
+}
+
+Json rgba_of(GdkTexture* texture) {
+  const Bytes rgba = rgba_bytes(texture);
+  Json out = Json::array();
+  out.get_ref<Json::array_t&>().reserve(rgba.size());
+  for (std::uint8_t byte : rgba) out.push_back(byte);
   return out;
 }
 

@@ -13,6 +13,7 @@
 #include "shell/expected.h"
 #include "shell/invocation.h"
 #include "shell/plugin.h"
+#include "shell/presence.h"
 #include "shell/window.h"
 
 namespace shell {
@@ -53,6 +54,10 @@ class Application {
   // window labelled so and those that asked for that target.
   void emit(std::string_view event, const Json& payload,
             std::optional<std::string> target = std::nullopt);
+  // The application's tray icon, launcher badge and requests for attention.
+  Presence& presence();
+  // Closes every window, which ends the program as closing the last window does.
+  void quit();
   // Ends the event loop with `code` as the process's exit status.
   void exit(int code);
   // Enters the event loop on the calling thread and returns its exit code when it ends.

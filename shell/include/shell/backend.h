@@ -13,6 +13,7 @@
 
 #include "shell/assets.h"
 #include "shell/context.h"
+#include "shell/desktop.h"
 #include "shell/expected.h"
 #include "shell/frame_requests.h"
 #include "shell/module_services.h"
@@ -62,6 +63,8 @@ struct WindowWiring {
   // go; empty: none are.
   std::string watched_frame_url;
   std::function<void(const FrameRequestReport&)> on_frame_request;
+  // The window got the keyboard focus.
+  std::function<void()> on_focused;
 };
 
 // What the loop reports to the core.
@@ -87,6 +90,8 @@ class Backend {
   // The shell's core modules that need the platform (windows, web views, images). Asked once,
   // before any window exists; the handlers may keep `services`, which outlives them.
   std::vector<Plugin> core_modules(ModuleServices& services) { return core_modules_impl(services); }
+  // The desktop's tray and launcher; lives as long as the backend, usable once it is prepared.
+  Desktop& desktop() { return desktop_impl(); }
 
  private:
   virtual Expected<Ok> prepare_impl(const PlatformSetup& setup) = 0;
@@ -95,6 +100,7 @@ class Backend {
   virtual int run_impl(LoopEvents events) = 0;
   virtual void quit_impl() = 0;
   virtual std::vector<Plugin> core_modules_impl(ModuleServices& services) = 0;
+  virtual Desktop& desktop_impl() = 0;
 };
 
 // The backend this build was made with.

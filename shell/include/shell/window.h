@@ -1,14 +1,29 @@
 #pragma once
 // A window of the shell, as the core sees it, and the handle that pages' calls carry.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace shell {
 
 enum class WindowOp { done, window_gone };
+
+struct MenuEntry;
+
+// Where a window stands on the desktop.
+struct WindowPresence {
+  bool shown = false;  // mapped and visible, though perhaps minimised or behind others
+  bool minimized = false;
+  bool active = false;  // it has the keyboard focus, in front
+};
+
+struct MenuPoint {
+  double x = 0, y = 0;  // in the window's own coordinates
+};
 
 // One window. The public calls are the same on every platform and hold what is decided once for
 // all of them; a backend implements the `*_impl` hooks. Every call happens on the main thread.
@@ -22,9 +37,20 @@ class WindowBackend {
   const std::string& label() const { return label_; }
   // Posted to the event loop by the backend: the caller's answer goes out before the window closes.
   void request_close() { request_close_impl(); }
-  void minimize() { minimize_impl(); }               // nothing when already minimised
-  void show() { show_impl(); }                       // visible, to the front, focused
+  void minimize() { minimize_impl(); }  // nothing when already minimised
+  void show() { show_impl(); }          // visible, to the front, focused
   bool in_sight() const { return in_sight_impl(); }  // shown, and not minimised
+  void hide() { hide_impl(); }          // off the screen, not closed; show() brings it back
+  WindowPresence presence() const { return presence_impl(); }
+  // Asks for the user's attention the way the window system does (the urgency hint); the
+  // platform clears it when the window gets the focus.
+  void set_urgent(bool urgent) { set_urgent_impl(urgent); }
+  // Shows `menu` over the window at `at`, or at the pointer; `chosen` gets the entry's id once,
+  // or nothing when the menu closed without a choice.
+  void popup_menu(const std::vector<MenuEntry>& menu, std::optional<MenuPoint> at,
+                  std::function<void(std::optional<std::int32_t> chosen)> chosen) {
+    popup_menu_impl(menu, at, std::move(chosen));
+  }
   // A move that follows the mouse, from the last press the window's web view received.
   void start_drag() { start_drag_impl(); }
   // Held until the first top-level document has committed, then run in order: before that the
@@ -47,6 +73,11 @@ class WindowBackend {
   virtual void show_impl() = 0;
   virtual bool in_sight_impl() const = 0;
   virtual void start_drag_impl() = 0;
+  virtual void hide_impl() = 0;
+  virtual WindowPresence presence_impl() const = 0;
+  virtual void set_urgent_impl(bool urgent) = 0;
+  virtual void popup_menu_impl(const std::vector<MenuEntry>& menu, std::optional<MenuPoint> at,
+                               std::function<void(std::optional<std::int32_t>)> chosen) = 0;
   virtual void evaluate_script_impl(const std::string& script) = 0;
   virtual void evaluate_for_result_impl(std::string body,
                                         std::function<void(bool ok, std::string json)> done) = 0;

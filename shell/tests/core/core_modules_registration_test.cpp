@@ -76,8 +76,8 @@ TEST(CoreModulesRegistration, AGrantedCallReachesTheCoreModuleBeforeAnApplicatio
   EXPECT_EQ(run.call("plugin:app|version", Json::object()), R"({"ok":true,"value":"1.0.0"})");
   EXPECT_EQ(run.call("plugin:path|join", Json{{"paths", {"a", "b"}}}),
             R"({"ok":true,"value":"a/b"})");
-  EXPECT_EQ(run.call("plugin:menu|new", Json::object()),
-            R"({"ok":false,"value":"Command plugin:menu|new is not available yet"})");
+  EXPECT_EQ(run.call("plugin:menu|new", Json{{"kind", "Menu"}, {"options", {{"id", "m"}}}}),
+            R"({"ok":true,"value":[1,"m"]})");
 }
 
 TEST(CoreModulesRegistration, NativeEmitReachesTheListenerUntilItsDocumentIsReplaced) {

@@ -73,9 +73,9 @@ TEST(CoreModuleArgs, WrongMissingOrHugeArgumentsAreRefusedWithTheirName) {
        "invalid args `id` for command `unlisten`: expected an integer"},
       {"plugin:app|register_listener", Json{{"event", 7}, {"handler", 1}},
        "invalid args `event` for command `register_listener`: expected a string"},
-      {"plugin:menu|new", Json::object(), "Command plugin:menu|new is not available yet"},
+      {"plugin:menu|new", Json::object(), "invalid args `kind` for command `new`: missing"},
       {"plugin:tray|set_icon", Json{{"rid", -1}},
-       "Command plugin:tray|set_icon is not available yet"},
+       "invalid args `rid` for command `set_icon`: out of range"},
       {"plugin:menu|no_such", Json::object(), "Command plugin:menu|no_such not found"},
       {"plugin:path|no_such", Json::object(), "Command plugin:path|no_such not found"},
   };
@@ -92,24 +92,22 @@ TEST(CoreModuleArgs, ListeningNeedsAWindowThatStillExists) {
             rejected("window not found"));
 }
 
-TEST(CoreModuleArgs, EveryCommandOfThePortableModulesIsTheirsAndMenusAndTraysWait) {
+TEST(CoreModuleArgs, EveryCommandOfThePortableModulesIsTheirs) {
   ModuleHarness run;
-  std::map<std::string, int> unbuilt;
+  std::map<std::string, int> answered;
   for (const CommandSpec& row : command_table()) {
     const std::string key = row.key();
     SCOPED_TRACE(key);
     const bool portable = row.module == "app" || row.module == "event" || row.module == "path" ||
-                          row.module == "resources";
-    const bool waiting = row.module == "menu" || row.module == "tray";
-    if (!portable && !waiting) continue;
+                          row.module == "resources" || row.module == "menu" || row.module == "tray";
+    if (!portable) continue;
     const auto answer = run.call("main", key, Json::object());
     EXPECT_NE(answer, rejected(command_not_found(key)));
-    if (waiting) {
-      EXPECT_EQ(answer, rejected("Command " + key + " is not available yet"));
-      ++unbuilt[std::string(row.module)];
-    }
+    EXPECT_EQ(answer.json.find("not available yet"), std::string::npos) << answer;
+    ++answered[std::string(row.module)];
   }
-  EXPECT_EQ(unbuilt, (std::map<std::string, int>{{"menu", 22}, {"tray", 11}}));
+  EXPECT_EQ(answered["menu"], 22);
+  EXPECT_EQ(answered["tray"], 11);
 }
 
 TEST(CoreModuleArgs, AFolderWithAPathInsideIt) {

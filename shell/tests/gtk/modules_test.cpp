@@ -61,7 +61,8 @@ class ModulesOnARealView : public ::testing::Test {
     settings_.width = 420;
     settings_.height = 260;
     modules_ = std::make_unique<CoreModules>(
-        context_, [this] { return std::vector<Window>(windows_.begin(), windows_.end()); });
+        context_, [this] { return std::vector<Window>(windows_.begin(), windows_.end()); },
+        backend_->desktop());
     plugins_ = modules_->plugins();
     std::ranges::move(backend_->core_modules(modules_->services()), std::back_inserter(plugins_));
   }

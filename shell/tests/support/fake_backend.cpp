@@ -63,6 +63,21 @@ FakeTimers& fake_timers() {
   return timers;
 }
 
+std::unique_ptr<TrayItem> FakeDesktop::add_tray_item(const TrayState& state, TrayEvents events) {
+  struct Item final : TrayItem {
+    explicit Item(std::shared_ptr<FakeTray> t) : tray(std::move(t)) {}
+    ~Item() override { tray->alive = false; }
+    void update(const TrayState& state) override {
+      tray->state = state;
+      ++tray->updates;
+    }
+    std::shared_ptr<FakeTray> tray;
+  };
+  auto tray = std::make_shared<FakeTray>(FakeTray{state, std::move(events)});
+  trays.push_back(tray);
+  return std::make_unique<Item>(tray);
+}
+
 FakeFileManager& fake_file_manager() {
   static FakeFileManager manager;
   return manager;

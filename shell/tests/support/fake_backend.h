@@ -11,10 +11,29 @@
 
 #include "fake_window.h"
 #include "shell/backend.h"
+#include "shell/desktop.h"
 
 namespace shell::testing {
 
+// A tray item as the fake desktop holds it: what it shows, each update, and its events to fire.
+struct FakeTray {
+  TrayState state;
+  TrayEvents events;
+  int updates = 0;
+  bool alive = true;
+};
+
+class FakeDesktop final : public Desktop {
+ public:
+  std::unique_ptr<TrayItem> add_tray_item(const TrayState& state, TrayEvents events) override;
+  void set_launcher(const LauncherState& state) override { launcher.push_back(state); }
+
+  std::vector<std::shared_ptr<FakeTray>> trays;  // in the order they were added, gone ones too
+  std::vector<LauncherState> launcher;           // every state sent
+};
+
 struct FakeBackendLog {
+  FakeDesktop desktop;
   std::vector<std::string> events;  // "prepare", "open main", "quit", ...
   std::vector<std::pair<std::shared_ptr<FakeWindow>, WindowWiring>> windows;
   std::optional<std::string> prepare_error;  // set to make prepare fail
@@ -35,6 +54,7 @@ class FakeBackend final : public Backend {
   void quit_impl() override;
   // The platform's modules are the GTK tests' business.
   std::vector<Plugin> core_modules_impl(ModuleServices&) override { return {}; }
+  Desktop& desktop_impl() override { return log_->desktop; }
 
   std::shared_ptr<FakeBackendLog> log_;
 };

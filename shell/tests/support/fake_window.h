@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "shell/desktop.h"
 #include "shell/window.h"
 
 namespace shell::testing {
@@ -23,11 +24,36 @@ class FakeWindow final : public shell::WindowBackend {
   const std::vector<std::string>& scripts() const { return scripts_; }
   bool in_sight = true;  // what the window says of itself: shown and not minimised
 
+  // What presence() reports; show() and hide() change it as a window system would.
+  WindowPresence state{true, false, true};
+  // The last menu popped up, where, and how to answer it as the user would.
+  std::vector<MenuEntry> popup;
+  std::optional<MenuPoint> popup_at;
+  std::function<void(std::optional<std::int32_t>)> popup_chosen;
+
  private:
   void request_close_impl() override { calls_.emplace_back("request_close"); }
   void minimize_impl() override { calls_.emplace_back("minimize"); }
-  void show_impl() override { calls_.emplace_back("show"); }
+  void show_impl() override {
+    calls_.emplace_back("show");
+    state = {true, false, true};
+  }
   bool in_sight_impl() const override { return in_sight; }
+  void hide_impl() override {
+    calls_.emplace_back("hide");
+    state = {false, false, false};
+  }
+  WindowPresence presence_impl() const override { return state; }
+  void set_urgent_impl(bool urgent) override {
+    calls_.emplace_back(urgent ? "urgent" : "not urgent");
+  }
+  void popup_menu_impl(const std::vector<MenuEntry>& menu, std::optional<MenuPoint> at,
+                       std::function<void(std::optional<std::int32_t>)> chosen) override {
+    calls_.emplace_back("popup_menu");
+    popup = menu;
+    popup_at = at;
+    popup_chosen = std::move(chosen);
+  }
   void start_drag_impl() override { calls_.emplace_back("start_drag"); }
   void evaluate_script_impl(const std::string& script) override {
     calls_.emplace_back("evaluate_script");

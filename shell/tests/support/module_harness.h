@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "fake_backend.h"
 #include "fake_window.h"
 #include "modules/core_modules.h"
 #include "reply_log.h"
@@ -19,7 +20,8 @@ class ModuleHarness {
     for (auto& label : labels) windows_.push_back(std::make_shared<FakeWindow>(label));
     for (auto& window : windows_) window->commit();  // scripts run at once, not held
     modules_ = std::make_unique<CoreModules>(
-        context_, [this] { return std::vector<Window>(windows_.begin(), windows_.end()); });
+        context_, [this] { return std::vector<Window>(windows_.begin(), windows_.end()); },
+        desktop_);
     plugins_ = modules_->plugins();
   }
 
@@ -52,10 +54,12 @@ class ModuleHarness {
     modules_->window_closed(label);
   }
   CoreModules& modules() { return *modules_; }
+  FakeDesktop& desktop() { return desktop_; }
   std::vector<Plugin>& plugins() { return plugins_; }
 
  private:
   Context context_;
+  FakeDesktop desktop_;  // outlives the modules' tray icons
   std::vector<std::shared_ptr<FakeWindow>> windows_;
   std::unique_ptr<CoreModules> modules_;
   std::vector<Plugin> plugins_;

@@ -318,6 +318,11 @@ WmState Desktop::wm_state(::Window window) {
   }
 }
 
+bool Desktop::urgent(::Window window) {
+  std::unique_ptr<XWMHints, XFreeDeleter<XWMHints>> hints(XGetWMHints(x_, window));
+  return hints && (hints->flags & XUrgencyHint);
+}
+
 SizeHints Desktop::size_hints(::Window window) {
   if (!x11_only("size_hints")) return {};
   XSizeHints hints{};

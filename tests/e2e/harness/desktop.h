@@ -86,6 +86,7 @@ class Desktop {
   int mapped_popups();
   Rect frame_geometry(::Window window);  // on the root window
   WmState wm_state(::Window window);
+  bool urgent(::Window window);  // the urgency hint of WM_HINTS
   SizeHints size_hints(::Window window);
   std::optional<bool> decorated(::Window window);  // from the Motif hints
   // WM_CLASS: the instance name and the class name.

@@ -29,9 +29,9 @@ shell::Reply recorded(shell::Reply reply, std::string name) {
 }  // namespace
 
 int main() {
-  quillmoor::run([](shell::Builder& builder) {
+  quillmoor::run([](shell::Builder& builder, const quillmoor::PresenceSlot& presence) {
     auto counts = std::make_shared<quillmoor::test::CommandCounts>();
-    auto real = quillmoor::make_command_handler(quillmoor::configured_opener());
+    auto real = quillmoor::make_command_handler(quillmoor::configured_opener(), presence);
     builder.command_handler([counts, real = std::move(real)](shell::Invocation& call) {
       ++(*counts)[call.name];
       call.reply = recorded(std::move(call.reply), call.name);

@@ -1,0 +1,187 @@
+#include "status_notifier.h"
+
+#include <unistd.h>
+
+#include "shell/platform.h"
+
+namespace shell::gtk {
+
+namespace {
+
+constexpr const char* kInterface = "org.kde.StatusNotifierItem";
+constexpr const char* kWatcher = "org.kde.StatusNotifierWatcher";
+
+constexpr const char* kXml = R"xml(
+<node>
+  <interface name="org.kde.StatusNotifierItem">
+    <property name="Category" type="s" access="read"/>
+    <property name="Id" type="s" access="read"/>
+    <property name="Title" type="s" access="read"/>
+    <property name="Status" type="s" access="read"/>
+    <property name="WindowId" type="i" access="read"/>
+    <property name="IconName" type="s" access="read"/>
+    <property name="IconPixmap" type="a(iiay)" access="read"/>
+    <property name="IconThemePath" type="s" access="read"/>
+    <property name="OverlayIconName" type="s" access="read"/>
+    <property name="OverlayIconPixmap" type="a(iiay)" access="read"/>
+    <property name="AttentionIconName" type="s" access="read"/>
+    <property name="AttentionIconPixmap" type="a(iiay)" access="read"/>
+    <property name="AttentionMovieName" type="s" access="read"/>
+    <property name="ToolTip" type="(sa(iiay)ss)" access="read"/>
+    <property name="ItemIsMenu" type="b" access="read"/>
+    <property name="Menu" type="o" access="read"/>
+    <method name="ContextMenu"><arg name="x" type="i"/><arg name="y" type="i"/></method>
+    <method name="Activate"><arg name="x" type="i"/><arg name="y" type="i"/></method>
+    <method name="SecondaryActivate"><arg name="x" type="i"/><arg name="y" type="i"/></method>
+    <method name="Scroll"><arg name="delta" type="i"/><arg name="orientation" type="s"/></method>
+    <signal name="NewTitle"/>
+    <signal name="NewIcon"/>
+    <signal name="NewAttentionIcon"/>
+    <signal name="NewOverlayIcon"/>
+    <signal name="NewToolTip"/>
+    <signal name="NewStatus"><arg name="status" type="s"/></signal>
+  </interface>
+</node>)xml";
+
+GDBusInterfaceInfo* interface_info() {
+  static GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kXml, nullptr);
+  return node->interfaces[0];
+}
+
+// The protocol's pixmaps are ARGB32 words in network byte order.
+GVariant* pixmaps(const std::optional<Pixmap>& pixmap) {
+  GVariantBuilder out;
+  g_variant_builder_init(&out, G_VARIANT_TYPE("a(iiay)"));
+  if (pixmap && pixmap->width > 0 && pixmap->height > 0 &&
+      pixmap->rgba.size() == static_cast<std::size_t>(pixmap->width) * pixmap->height * 4) {
+    Bytes argb(pixmap->rgba.size());
+    for (std::size_t i = 0; i < argb.size(); i += 4) {
+      argb[i] = pixmap->rgba[i + 3];
+      argb[i + 1] = pixmap->rgba[i];
+      argb[i + 2] = pixmap->rgba[i + 1];
+      argb[i + 3] = pixmap->rgba[i + 2];
+    }
+    GVariant* bytes = g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, argb.data(), argb.size(), 1);
+    g_variant_builder_add(&out, "(ii@ay)", pixmap->width, pixmap->height, bytes);
+  }
+  return g_variant_builder_end(&out);
+}
+
+const char* status_of(const TrayState& state) {
+  // Hosts hide a passive item: the protocol has no other way to take one off the tray.
+  if (!state.visible) return "Passive";
+  return state.needs_attention ? "NeedsAttention" : "Active";
+}
+
+}  // namespace
+
+StatusNotifierItem::StatusNotifierItem(Ref<GDBusConnection> bus, int number, std::string app_id,
+                                       const TrayState& state, TrayEvents events)
+    : bus_(std::move(bus)),
+      path_(number == 1 ? "/StatusNotifierItem" : "/StatusNotifierItem/" + std::to_string(number)),
+      app_id_(std::move(app_id)),
+      state_(state),
+      events_(std::move(events)),
+      alive_(std::make_shared<StatusNotifierItem*>(this)) {
+  menu_ = std::make_unique<DbusMenu>(
+      bus_, path_ + "/Menu",
+      DbusMenu::Events{.clicked = events_.chosen, .opening = events_.menu_opening});
+  menu_->set(state_.menu);
+  static const GDBusInterfaceVTable kVtable = {on_call, on_get_property, nullptr, {}};
+  registration_ = g_dbus_connection_register_object(bus_.get(), path_.c_str(), interface_info(),
+                                                    &kVtable, this, nullptr, nullptr);
+  if (number == 1) {
+    bus_name_ = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-1";
+    name_owner_ =
+        g_bus_own_name_on_connection(bus_.get(), bus_name_.c_str(), G_BUS_NAME_OWNER_FLAGS_NONE,
+                                     nullptr, nullptr, nullptr, nullptr);
+  }
+  // The watcher's appearance, at once when it is there already, and after each restart.
+  watch_ = g_bus_watch_name_on_connection(
+      bus_.get(), kWatcher, G_BUS_NAME_WATCHER_FLAGS_NONE,
+      +[](GDBusConnection*, const char*, const char*, gpointer self) {
+        static_cast<StatusNotifierItem*>(self)->register_with_watcher();
+      },
+      nullptr, this, nullptr);
+}
+
+StatusNotifierItem::~StatusNotifierItem() {
+  *alive_ = nullptr;
+  if (watch_) g_bus_unwatch_name(watch_);
+  if (name_owner_) g_bus_unown_name(name_owner_);
+  if (registration_) g_dbus_connection_unregister_object(bus_.get(), registration_);
+}
+
+void StatusNotifierItem::register_with_watcher() {
+  // A watcher that knows the item by our connection's name alone looks for it at the standard
+  // path; the further items are named by their paths.
+  const std::string& service = bus_name_.empty() ? path_ : bus_name_;
+  // Neither the answer nor a failure changes anything: a watcher that refuses shows no item,
+  // and nothing is printed for a desktop without a tray.
+  g_dbus_connection_call(bus_.get(), kWatcher, "/StatusNotifierWatcher", kWatcher,
+                         "RegisterStatusNotifierItem", g_variant_new("(s)", service.c_str()),
+                         nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, nullptr, nullptr, nullptr);
+}
+
+void StatusNotifierItem::emit(const char* signal, GVariant* args) {
+  g_dbus_connection_emit_signal(bus_.get(), nullptr, path_.c_str(), kInterface, signal, args,
+                                nullptr);
+}
+
+void StatusNotifierItem::update(const TrayState& state) {
+  TrayState before = std::move(state_);
+  state_ = state;
+  if (before.title != state_.title) emit("NewTitle");
+  if (before.icon_name != state_.icon_name ||
+      before.pixmap.has_value() != state_.pixmap.has_value() ||
+      (before.pixmap && before.pixmap->rgba != state_.pixmap->rgba)) {
+    emit("NewIcon");
+  }
+  if (before.tooltip != state_.tooltip || before.title != state_.title) emit("NewToolTip");
+  if (std::string(status_of(before)) != status_of(state_)) {
+    emit("NewStatus", g_variant_new("(s)", status_of(state_)));
+  }
+  menu_->set(state_.menu);
+}
+
+void StatusNotifierItem::on_call(GDBusConnection*, const char*, const char*, const char*,
+                                 const char* method, GVariant* args,
+                                 GDBusMethodInvocation* invocation, gpointer data) {
+  auto& self = *static_cast<StatusNotifierItem*>(data);
+  const std::string name = method;
+  g_dbus_method_invocation_return_value(invocation, nullptr);
+  if (name != "Activate") return;  // the host shows the menu itself; scrolling means nothing here
+  gint32 x = 0, y = 0;
+  g_variant_get(args, "(ii)", &x, &y);
+  // Posted: the click may hide or show the window, which is no business of a bus handler.
+  post_to_loop([alive = self.alive_, x, y] {
+    if (*alive && (*alive)->events_.activated) (*alive)->events_.activated(x, y);
+  });
+}
+
+GVariant* StatusNotifierItem::on_get_property(GDBusConnection*, const char*, const char*,
+                                              const char*, const char* name, GError**,
+                                              gpointer data) {
+  const auto& self = *static_cast<StatusNotifierItem*>(data);
+  const TrayState& s = self.state_;
+  const std::string property = name;
+  if (property == "Category") return g_variant_new_string("ApplicationStatus");
+  if (property == "Id") return g_variant_new_string(self.app_id_.c_str());
+  if (property == "Title") return g_variant_new_string(s.title.c_str());
+  if (property == "Status") return g_variant_new_string(status_of(s));
+  if (property == "WindowId") return g_variant_new_int32(0);
+  if (property == "IconName") return g_variant_new_string(s.icon_name.c_str());
+  if (property == "IconPixmap") return pixmaps(s.pixmap);
+  if (property == "ToolTip") {
+    return g_variant_new("(s@a(iiay)ss)", s.icon_name.c_str(), pixmaps(std::nullopt),
+                         s.title.c_str(), s.tooltip.c_str());
+  }
+  if (property == "ItemIsMenu") return g_variant_new_boolean(s.menu_on_primary_click);
+  if (property == "Menu") return g_variant_new_object_path(self.menu_->path().c_str());
+  if (property == "OverlayIconPixmap" || property == "AttentionIconPixmap") {
+    return pixmaps(std::nullopt);
+  }
+  return g_variant_new_string("");  // the other names and the movie: none
+}
+
+}  // namespace shell::gtk

@@ -1,0 +1,60 @@
+#pragma once
+// The application on the desktop outside its window: its own tray icon (a click shows or hides
+// the window, a menu with the same and Quit), the unread count on its launcher and tray icon, and
+// its requests for the user's attention.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "shell/desktop.h"
+#include "shell/window.h"
+
+namespace shell {
+
+inline constexpr std::int64_t kMaxBadgeCount = 99999;
+
+// The count of a badge: an integer from 0 to kMaxBadgeCount, else nothing.
+std::optional<std::int64_t> badge_count(const nlohmann::json& value);
+
+class Presence {
+ public:
+  // `icon_name` is looked up in the icon theme, `icon` shown where the theme lacks it.
+  Presence(Desktop& desktop, std::string icon_name, std::optional<Pixmap> icon);
+  Presence(const Presence&) = delete;
+  Presence& operator=(const Presence&) = delete;
+  ~Presence();
+
+  // The tray icon for `window`, under the application's name as users read it ("Show <name>");
+  // its Quit calls `quit`. Once; a second call changes nothing.
+  void show_tray_icon(Window window, std::string name, std::function<void()> quit);
+  // A count out of range is ignored; an unchanged one sends nothing.
+  void set_badge(std::int64_t count);
+  std::int64_t badge() const { return count_; }
+  // Asks once, until the window has the focus; a window that has it already needs no asking.
+  void request_attention(const Window& window);
+  // The window got the focus: what was asked for it is over.
+  void window_focused(const Window& window);
+
+ private:
+  void refresh_tray();
+  void tray_clicked();
+  void send_launcher();
+
+  Desktop& desktop_;
+  std::string name_;
+  std::string icon_name_;
+  std::optional<Pixmap> icon_;
+  std::int64_t count_ = 0;
+  bool urgent_ = false;
+  std::optional<LauncherState> sent_;
+  Window tray_window_;
+  std::function<void()> quit_;
+  std::unique_ptr<TrayItem> tray_;
+};
+
+}  // namespace shell
