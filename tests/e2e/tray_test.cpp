@@ -233,6 +233,8 @@ TEST_F(TrayTest, HelloIsAnsweredOnceToTheRemoteApplication) {
 }
 
 TEST_F(TrayTest, WithoutATrayOrASessionBusTheProgramRunsAsBefore) {
+  // The remote application is there: a failure to load it is a line of its own.
+  ASSERT_TRUE(start_remote());
   for (bool bus : {true, false}) {
     SCOPED_TRACE(bus ? "a bus without a tray or a dock" : "no session bus");
     AppOptions options;
