@@ -37,10 +37,10 @@ class WindowBackend {
   const std::string& label() const { return label_; }
   // Posted to the event loop by the backend: the caller's answer goes out before the window closes.
   void request_close() { request_close_impl(); }
-  void minimize() { minimize_impl(); }  // nothing when already minimised
-  void show() { show_impl(); }          // visible, to the front, focused
+  void minimize() { minimize_impl(); }               // nothing when already minimised
+  void show() { show_impl(); }                       // visible, to the front, focused
   bool in_sight() const { return in_sight_impl(); }  // shown, and not minimised
-  void hide() { hide_impl(); }          // off the screen, not closed; show() brings it back
+  void hide() { hide_impl(); }  // off the screen, not closed; show() brings it back
   WindowPresence presence() const { return presence_impl(); }
   // Asks for the user's attention the way the window system does (the urgency hint); the
   // platform clears it when the window gets the focus.
