@@ -294,10 +294,14 @@ void NativeWindow::request_close_impl() {
   });
 }
 
-void NativeWindow::minimize_impl() {
+bool NativeWindow::minimized() const {
   GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window_.get()));
-  if (surface && GDK_IS_TOPLEVEL(surface) &&
-      (gdk_toplevel_get_state(GDK_TOPLEVEL(surface)) & GDK_TOPLEVEL_STATE_MINIMIZED)) {
+  return surface && GDK_IS_TOPLEVEL(surface) &&
+         (gdk_toplevel_get_state(GDK_TOPLEVEL(surface)) & GDK_TOPLEVEL_STATE_MINIMIZED);
+}
+
+void NativeWindow::minimize_impl() {
+  if (minimized()) {
     return;
   }
   gtk_window_minimize(window_.get());
@@ -307,21 +311,13 @@ void NativeWindow::show_impl() {
   // Presenting a window that is already shown, not minimised and focused changes nothing but
   // costs a round trip to the window system.
   GtkWindow* w = window_.get();
-  GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(w));
-  const bool minimized =
-      surface && GDK_IS_TOPLEVEL(surface) &&
-      (gdk_toplevel_get_state(GDK_TOPLEVEL(surface)) & GDK_TOPLEVEL_STATE_MINIMIZED);
-  if (gtk_widget_get_mapped(GTK_WIDGET(w)) && gtk_window_is_active(w) && !minimized) return;
+  if (gtk_widget_get_mapped(GTK_WIDGET(w)) && gtk_window_is_active(w) && !minimized()) return;
   gtk_window_present(w);
 }
 
 bool NativeWindow::in_sight_impl() const {
   GtkWindow* w = window_.get();
-  GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(w));
-  const bool minimized =
-      surface && GDK_IS_TOPLEVEL(surface) &&
-      (gdk_toplevel_get_state(GDK_TOPLEVEL(surface)) & GDK_TOPLEVEL_STATE_MINIMIZED);
-  return gtk_widget_get_mapped(GTK_WIDGET(w)) && !minimized;
+  return gtk_widget_get_mapped(GTK_WIDGET(w)) && !minimized();
 }
 
 // One move per press, and none once it is released: the drag strip and the bridge both ask for
@@ -363,12 +359,9 @@ void NativeWindow::hide_impl() {
 
 WindowPresence NativeWindow::presence_impl() const {
   GtkWindow* w = window_.get();
-  GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(w));
   WindowPresence presence;
   presence.shown = gtk_widget_get_visible(GTK_WIDGET(w)) && gtk_widget_get_mapped(GTK_WIDGET(w));
-  presence.minimized =
-      surface && GDK_IS_TOPLEVEL(surface) &&
-      (gdk_toplevel_get_state(GDK_TOPLEVEL(surface)) & GDK_TOPLEVEL_STATE_MINIMIZED);
+  presence.minimized = minimized();
   presence.active = gtk_window_is_active(w);
   return presence;
 }

@@ -53,6 +53,7 @@ class NativeWindow final : public WindowBackend, public std::enable_shared_from_
   // Every load of the window's page: an own page from its bytes under its URL, anything else
   // from the network.
   void load(const std::string& url);
+  bool minimized() const;
   void add_window_actions();
   void record_presses();
   void on_message(JSCValue* value, WebKitScriptMessageReply* reply);
