@@ -9,7 +9,7 @@
 #include "shell/fatal.h"
 #include "shell/guarded.h"
 #include "shell/platform.h"
-#include "web_process_deaths.h"
+#include "shell/backend/web_process_deaths.h"
 
 namespace shell {
 

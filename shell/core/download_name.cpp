@@ -1,4 +1,4 @@
-#include "download_name.h"
+#include "shell/backend/download_name.h"
 
 namespace shell {
 

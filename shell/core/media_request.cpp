@@ -1,4 +1,4 @@
-#include "media_request.h"
+#include "shell/backend/media_request.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "menu_layout.h"
+#include "shell/backend/menu_layout.h"
 
 #include <algorithm>
 #include <array>

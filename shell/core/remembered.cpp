@@ -1,4 +1,4 @@
-#include "remembered.h"
+#include "shell/backend/remembered.h"
 
 #include <nlohmann/json.hpp>
 

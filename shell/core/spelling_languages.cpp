@@ -1,4 +1,4 @@
-#include "spelling_languages.h"
+#include "shell/backend/spelling_languages.h"
 
 #include <algorithm>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "web_process_deaths.h"
+#include "shell/backend/web_process_deaths.h"
 
 #include <memory>
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "gobject_ref.h"
-#include "menu_layout.h"
+#include "shell/backend/menu_layout.h"
 #include "shell/desktop.h"
 
 namespace shell::gtk {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "download_name.h"
+#include "shell/backend/download_name.h"
 #include "shell/platform.h"
 
 namespace shell::gtk {

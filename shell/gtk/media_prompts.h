@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "gobject_ref.h"
-#include "media_request.h"
+#include "shell/backend/media_request.h"
 #include "remembered_file.h"
 #include "shell/context.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "menu_layout.h"
+#include "shell/backend/menu_layout.h"
 #include "shell/platform.h"
 
 namespace shell::gtk {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "remembered.h"
+#include "shell/backend/remembered.h"
 #include "shell/context.h"
 
 namespace shell::gtk {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "gobject_ref.h"
-#include "spelling_languages.h"
+#include "shell/backend/spelling_languages.h"
 
 namespace shell::gtk {
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "zoom_steps.h"
+#include "shell/backend/zoom_steps.h"
 
 namespace shell::gtk {
 

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "core_modules.h"
-#include "menu_layout.h"
+#include "shell/backend/menu_layout.h"
 #include "module_plugin.h"
 
 namespace shell {

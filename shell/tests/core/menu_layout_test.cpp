@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "menu_layout.h"
+#include "shell/backend/menu_layout.h"
 
 namespace shell {
 namespace {

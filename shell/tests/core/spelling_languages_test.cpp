@@ -1,4 +1,4 @@
-#include "spelling_languages.h"
+#include "shell/backend/spelling_languages.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "remembered.h"
-#include "zoom_steps.h"
+#include "shell/backend/remembered.h"
+#include "shell/backend/zoom_steps.h"
 
 namespace shell {
 namespace {

@@ -3,7 +3,7 @@
 #include <set>
 #include <string>
 
-#include "download_name.h"
+#include "shell/backend/download_name.h"
 #include "fuzz_input.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "remembered.h"
+#include "shell/backend/remembered.h"
 
 namespace shell {
 
