@@ -1,10 +1,10 @@
 # quillmoor_pages(TARGET <library> FRAME_URL <url> [FAILURE_DELAY_MS <ms>])
-# Copies the page folder src/ into ${CMAKE_CURRENT_BINARY_DIR}/<library>/pages/ with
+# Copies the host page folder host_page/ into ${CMAKE_CURRENT_BINARY_DIR}/<library>/pages/ with
 # @QUILLMOOR_FRAME_URL@ and @QUILLMOOR_FAILURE_DELAY_MS@ (60000 unless given) replaced, and packs that copy into a static library defining
 # `quillmoor::pages::table`. Each library has its own folder, so builds for different frame URLs
 # sit side by side. The copy's folder is the library's QUILLMOOR_PAGES_DIR property and
 # <library>_PAGES_DIR in the caller's scope.
-set_property(GLOBAL PROPERTY QUILLMOOR_PAGES_SOURCE_DIR "${CMAKE_CURRENT_LIST_DIR}/../src")
+set_property(GLOBAL PROPERTY QUILLMOOR_PAGES_SOURCE_DIR "${CMAKE_CURRENT_LIST_DIR}/../host_page")
 
 function(quillmoor_pages)
   cmake_parse_arguments(P "" "TARGET;FRAME_URL;FAILURE_DELAY_MS" "" ${ARGN})
@@ -40,7 +40,7 @@ function(quillmoor_pages)
     list(APPEND configured ${pages_dir}/${file})
   endforeach()
 
-  # A file removed from src/ must not live on in the packed copy.
+  # A file removed from host_page/ must not live on in the packed copy.
   file(GLOB_RECURSE present LIST_DIRECTORIES false RELATIVE ${pages_dir} ${pages_dir}/*)
   foreach(file IN LISTS present)
     if(NOT file IN_LIST files)

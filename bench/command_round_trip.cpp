@@ -30,9 +30,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "access.h"
 #include "commands.h"
 #include "identity.h"
+#include "main_capability.h"
 #include "round_trip_bare.h"
 #include "round_trip_glib.h"
 #include "round_trip_options.h"
@@ -470,13 +470,9 @@ int main(int argc, char** argv) {
     std::fputs(bench::kUsage, stderr);
     return 2;
   }
-  auto identity = quillmoor::make_identity();
-  if (!identity) {
-    std::fprintf(stderr, "bench_command_round_trip: %s\n", identity.error().text.c_str());
-    return 1;
-  }
+  const quillmoor::Identity identity = quillmoor::make_identity();
 
-  Bench bench(*options, identity.value().product_name);
+  Bench bench(*options, identity.product_name);
   shell::Builder builder;
   builder.command_handler(make_handler(bench));
   builder.plugin(shell::Plugin{
@@ -485,7 +481,7 @@ int main(int argc, char** argv) {
       .handle = [](shell::Invocation&, std::string_view) { return false; },
       .on_ready = [&bench](shell::Application& app) { bench.start(app); },
   });
-  auto app = std::move(builder).build(make_context(identity.value()));
+  auto app = std::move(builder).build(make_context(identity));
   if (!app) {
     std::fprintf(stderr, "bench_command_round_trip: %s\n", app.error().text.c_str());
     return 1;

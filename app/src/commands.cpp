@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "shell/process.h"
+#include "shell/child_process.h"
 #include "shell/url_scheme.h"
 
 namespace quillmoor {

@@ -8,7 +8,7 @@
 
 #include "shell/expected.h"
 #include "shell/invocation.h"
-#include "shell/platform.h"
+#include "shell/main_loop.h"
 #include "shell/presence.h"
 
 namespace quillmoor {

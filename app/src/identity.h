@@ -1,17 +1,21 @@
 #pragma once
 // Who the application is: the identity record, built once at start-up.
 
+#include <cstdint>
 #include <string>
 
-#include "semver.h"
-#include "shell/expected.h"
-
 namespace quillmoor {
+
+// The version's parts come from the build (the project's version), not from a text parsed here.
+struct Version {
+  std::uint64_t major, minor, patch;
+  friend bool operator==(const Version&, const Version&) = default;
+};
 
 struct Package {
   std::string name;
   std::string version_text;
-  SemVer version;
+  Version version;
   std::string authors;
   std::string description;
 };
@@ -23,6 +27,6 @@ struct Identity {
   Package package;
 };
 
-shell::Expected<Identity> make_identity();
+Identity make_identity();
 
 }  // namespace quillmoor

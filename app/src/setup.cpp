@@ -1,7 +1,7 @@
 #include "setup.h"
 
 #include "shell/fatal.h"
-#include "windows.h"
+#include "window_list.h"
 
 namespace quillmoor::scripts {
 extern const std::string_view bridge;

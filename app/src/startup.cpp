@@ -1,9 +1,9 @@
 #include "startup.h"
 
 #include "browser_links.h"
+#include "build_context.h"
 #include "build_settings.h"
 #include "commands.h"
-#include "context.h"
 #include "context_thread.h"
 #include "setup.h"
 #include "shell/fatal.h"

@@ -6,10 +6,11 @@
 #include "origin.h"
 #include "page_call.h"
 #include "plugin_page_scripts.h"
+#include "shell/backend/web_process_deaths.h"
 #include "shell/fatal.h"
 #include "shell/guarded.h"
-#include "shell/platform.h"
-#include "shell/backend/web_process_deaths.h"
+#include "shell/main_loop.h"
+#include "window_settings_support.h"
 
 namespace shell {
 
@@ -142,6 +143,15 @@ void Application::Impl::on_page_message(const std::weak_ptr<WindowBackend>& from
   if (!heard) settle(false, Json(kCallDropped).dump());
 }
 
+NavigationVerdict Application::Impl::on_navigation(const NavigationRequest& request) const {
+  NavigationVerdict verdict = decide_navigation(navigation_policy(), request);
+  if (verdict == NavigationVerdict::to_browser) {
+    // Without a way to the browser the navigation is dropped all the same.
+    if (open_externally) open_externally(request.target);
+  }
+  return verdict;
+}
+
 void Application::Impl::on_window_closed(const WindowBackend* window) {
   if (window) modules->window_closed(window->label());
   // Posted: the window's own handlers are still on the stack.
@@ -183,6 +193,12 @@ Builder& Builder::open_externally(std::function<void(const std::string&)> open) 
 
 Expected<Application> Builder::build(Context context, std::unique_ptr<Backend> backend) && {
   if (!backend) return Error{"no platform backend"};
+  for (const auto& window : context.windows) {
+    if (auto field = refused_setting(window, backend->unsupported_window_settings())) {
+      return Error{"window \"" + window.label + "\" asks for the setting \"" + *field +
+                   "\", which this platform cannot honour"};
+    }
+  }
   AccessRules rules = context.access_rules;
   auto impl = std::make_unique<Application::Impl>(std::move(context), Router({}, {}),
                                                   std::move(setup_), std::move(backend));

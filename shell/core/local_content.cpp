@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+#include "ascii.h"
+
 namespace shell {
 namespace {
 
@@ -27,15 +29,6 @@ std::string_view without_query(std::string_view path) {
   return path.substr(0, path.find_first_of("?#"));
 }
 
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string_view content_type_for(std::string_view path) {
@@ -46,7 +39,7 @@ std::string_view content_type_for(std::string_view path) {
   if (dot == std::string_view::npos) return kDefaultType;
   const std::string_view extension = name.substr(dot + 1);
   for (const auto& [known, type] : kTypes) {
-    if (equals_ignoring_ascii_case(extension, known)) return type;
+    if (ascii_iequals(extension, known)) return type;
   }
   return kDefaultType;
 }

@@ -4,6 +4,8 @@
 #include <array>
 #include <cctype>
 
+#include "ascii.h"
+
 namespace shell {
 
 bool MenuEntry::operator==(const MenuEntry& other) const {
@@ -41,13 +43,6 @@ MenuLayoutNode node_of(const MenuEntry& entry) {
   return node;
 }
 
-std::string lower(std::string_view text) {
-  std::string out(text);
-  std::ranges::transform(out, out.begin(),
-                         [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
-
 struct Name {
   std::string_view written;  // lower case
   std::string_view named;
@@ -73,7 +68,7 @@ constexpr std::array kKeys = {
 };
 
 std::optional<std::string> key_name(std::string_view written) {
-  const std::string key = lower(written);
+  const std::string key = ascii_lower(written);
   if (key.size() == 1 && std::isalnum(static_cast<unsigned char>(key[0]))) return key;
   for (const Name& name : kKeys) {
     if (name.written == key) return std::string(name.named);
@@ -120,7 +115,7 @@ Expected<Accelerator> parse_accelerator(std::string_view text) {
   if (parts.empty() || start >= text.size()) return invalid;
   Accelerator accelerator;
   for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-    const std::string written = lower(parts[i]);
+    const std::string written = ascii_lower(parts[i]);
     auto modifier = std::ranges::find(kModifiers, written, &Name::written);
     if (modifier == kModifiers.end()) return invalid;
     const std::string named(modifier->named);

@@ -11,7 +11,16 @@ std::string origin_of(std::string_view local_scheme, std::string_view uri) {
   if (url->host.empty()) return "null";
   std::string origin = url->scheme;
   origin.append("://").append(url->host);
-  if (!url->port.empty()) origin.append(":").append(url->port);
+  if (url->port.empty()) return origin;
+  unsigned long port = 0;
+  for (char c : url->port) {
+    port = port * 10 + static_cast<unsigned long>(c - '0');  // the parser lets only digits through
+    if (port > 65535) return "null";
+  }
+  // One origin is written one way: without its scheme's default port, as WebKit reports it.
+  const bool default_port =
+      (url->scheme == "https" && port == 443) || (url->scheme == "http" && port == 80);
+  if (!default_port) origin.append(":").append(std::to_string(port));
   return origin;
 }
 

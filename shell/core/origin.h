@@ -8,7 +8,8 @@
 namespace shell {
 
 // "local" for a page on the application's local origin, scheme://host[:port] for any other page
-// with a host, and "null" for everything else (about:blank, data: URLs, text that is no URL).
+// with a host (scheme and host in lower case, the port left out when it is the scheme's default),
+// and "null" for everything else (about:blank, data: URLs, text that is no URL, a port past 65535).
 std::string origin_of(std::string_view local_scheme, std::string_view uri);
 
 // Where app paths resolve: `own_pages_url` when set, else the local origin.

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "shell/platform.h"
+#include "shell/random_bytes.h"
 
 namespace shell::scripts {
 extern const std::string_view page_api;

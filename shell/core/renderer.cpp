@@ -3,13 +3,12 @@
 #include <array>
 #include <string>
 
+#include "ascii.h"
+
 namespace shell {
 
 bool is_software_gl(std::string_view gl_renderer) {
-  std::string lower(gl_renderer);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  const std::string lower = ascii_lower(gl_renderer);
   static constexpr std::array<std::string_view, 5> kSoftware{"llvmpipe", "softpipe", "swrast",
                                                              "lavapipe", "software rasterizer"};
   for (std::string_view name : kSoftware) {

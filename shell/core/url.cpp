@@ -2,6 +2,8 @@
 
 #include <uriparser/Uri.h>
 
+#include "ascii.h"
+
 namespace shell {
 
 namespace {
@@ -28,13 +30,6 @@ std::optional<std::string> optional_text_of(const UriTextRangeA& range) {
   return text_of(range);
 }
 
-std::string lower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
-
 }  // namespace
 
 std::optional<Url> parse_url(std::string_view text) {
@@ -50,8 +45,8 @@ std::optional<Url> parse_url(std::string_view text) {
   if (!uri.scheme.first) return std::nullopt;
 
   Url url;
-  url.scheme = lower(text_of(uri.scheme));
-  url.host = lower(text_of(uri.hostText));
+  url.scheme = ascii_lower(text_of(uri.scheme));
+  url.host = ascii_lower(text_of(uri.hostText));
   if (uri.hostData.ip6 || uri.hostData.ipFuture.first) {
     url.host.insert(url.host.begin(), '[');
     url.host.push_back(']');

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <optional>
 
+#include "ascii.h"
 #include "url.h"
 
 namespace shell {
@@ -31,14 +32,6 @@ std::string canonical_port(std::string_view port, std::string_view scheme) {
   const SpecialScheme* special = special_scheme(scheme);
   if (special && port == special->default_port) return {};
   return std::string(port);
-}
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
 }
 
 // Finds the first of `stops` in `text` from `from`, skipping escaped characters.
@@ -101,7 +94,7 @@ Expected<UrlPattern> UrlPattern::compile(std::string_view text) {
   if (text.find('\0') != std::string_view::npos) return fail("it holds a NUL character");
   const std::size_t colon = text.find(':');
   if (colon == std::string_view::npos) return fail("it has no protocol");
-  const std::string protocol = lower(text.substr(0, colon));
+  const std::string protocol = ascii_lower(text.substr(0, colon));
   if (!valid_scheme_pattern(protocol)) return fail("its protocol is not a scheme");
   std::string_view rest = text.substr(colon + 1);
 
@@ -128,7 +121,7 @@ Expected<UrlPattern> UrlPattern::compile(std::string_view text) {
     } else {
       port_colon = find_unescaped(authority, ":");
     }
-    hostname = lower(authority.substr(0, port_colon));
+    hostname = ascii_lower(authority.substr(0, port_colon));
     if (hostname.empty()) return fail("it has no host");
     if (port_colon != std::string_view::npos) {
       const std::string_view written = authority.substr(port_colon + 1);

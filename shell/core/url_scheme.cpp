@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ascii.h"
+
 namespace shell {
 
 namespace {
@@ -10,9 +12,6 @@ bool is_alpha(char c) {
 }
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
-}
-char lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 }  // namespace
 
@@ -23,7 +22,7 @@ std::string url_scheme(std::string_view text) {
   for (char c : text) {
     if (c == ':') return scheme;
     if (!is_alpha(c) && !is_digit(c) && c != '+' && c != '-' && c != '.') return {};
-    scheme += lower(c);
+    scheme += ascii_lower(c);
   }
   return {};  // no ":" at all
 }
@@ -33,7 +32,7 @@ bool url_scheme_allowed(std::string_view text, std::span<const std::string> allo
   if (scheme.empty()) return false;
   return std::any_of(allowed.begin(), allowed.end(), [&](const std::string& a) {
     return std::equal(a.begin(), a.end(), scheme.begin(), scheme.end(),
-                      [](char x, char y) { return lower(x) == y; });
+                      [](char x, char y) { return ascii_lower(x) == y; });
   });
 }
 

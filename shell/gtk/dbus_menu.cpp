@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "shell/platform.h"
+#include "shell/main_loop.h"
 
 namespace shell::gtk {
 

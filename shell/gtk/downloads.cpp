@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "shell/backend/download_name.h"
-#include "shell/platform.h"
+#include "shell/file_manager.h"
 
 namespace shell::gtk {
 

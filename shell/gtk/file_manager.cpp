@@ -7,7 +7,8 @@
 #include <memory>
 
 #include "gobject_ref.h"
-#include "shell/platform.h"
+#include "shell/file_manager.h"
+#include "shell/main_loop.h"
 
 namespace shell {
 

@@ -40,6 +40,7 @@ class GtkBackend final : public Backend {
   void quit_impl() override;
   std::vector<Plugin> core_modules_impl(ModuleServices& services) override;
   Desktop& desktop_impl() override { return desktop_; }
+  std::span<const std::string_view> unsupported_window_settings_impl() const override;
 
   void install_default_menu();
 

@@ -11,7 +11,7 @@
 #include "navigation_policy.h"
 #include "renderer_choice.h"
 #include "shell/invocation.h"
-#include "shell/platform.h"
+#include "shell/main_loop.h"
 #include "web_platform.h"
 #include "zoom.h"
 
@@ -187,6 +187,8 @@ void NativeWindow::build(const WindowSettings& s) {
   // The load starts before the window is shown: the first show maps the window and sets up its
   // renderer, which takes a while, and the page's request can travel meanwhile.
   load(wiring_.content_url);
+  if (s.maximized) gtk_window_maximize(w);
+  if (s.fullscreen) gtk_window_fullscreen(w);
   if (s.visible) {
     if (s.focused) {
       gtk_window_present(w);

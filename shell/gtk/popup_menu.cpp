@@ -3,7 +3,7 @@
 #include <string>
 
 #include "shell/backend/menu_layout.h"
-#include "shell/platform.h"
+#include "shell/main_loop.h"
 
 namespace shell::gtk {
 

@@ -1,6 +1,6 @@
 #include "popup_window.h"
 
-#include "shell/platform.h"
+#include "shell/main_loop.h"
 
 namespace shell::gtk {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "gobject_ref.h"
-#include "shell/process.h"
+#include "shell/child_process.h"
 
 namespace shell::gtk {
 

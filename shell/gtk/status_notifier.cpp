@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "shell/platform.h"
+#include "shell/main_loop.h"
 
 namespace shell::gtk {
 

@@ -3,8 +3,9 @@
 #include <memory>
 
 #include "opener_arguments.h"
-#include "shell/platform.h"
-#include "shell/process.h"
+#include "shell/child_process.h"
+#include "shell/file_manager.h"
+#include "shell/main_loop.h"
 
 namespace shell::scripts {
 extern const std::string_view opener_module;

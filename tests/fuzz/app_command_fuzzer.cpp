@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "commands.h"
-#include "shell/process.h"
+#include "shell/child_process.h"
 #include "shell/url_scheme.h"
 
 namespace {

@@ -135,16 +135,14 @@ TEST(CurrentThreadName, IsMainOnTheFirstThreadAndTheGivenNameElsewhere) {
 }
 
 TEST(Identity, IsTheApplicationsOwn) {
-  auto made = make_identity();
-  ASSERT_TRUE(made.has_value()) << made.error().text;
-  const Identity& identity = made.value();
+  const Identity identity = make_identity();
 
   EXPECT_EQ(identity.product_name, "quillmoor");
   EXPECT_EQ(identity.window_title, "Quillmoor");
   EXPECT_EQ(identity.identifier, "com.norvane.quillmoor");
   EXPECT_EQ(identity.package.name, identity.product_name);
   EXPECT_EQ(identity.package.version_text, "2.1.0");
-  EXPECT_EQ(identity.package.version, (SemVer{2, 1, 0, {}, {}}));
+  EXPECT_EQ(identity.package.version, (Version{2, 1, 0}));
   EXPECT_EQ(identity.package.description.size(), 11u) << identity.package.description;
 }
 

@@ -1,12 +1,13 @@
 #pragma once
 // The seam between the shell's portable core and one platform. A backend folder (picked by the
 // SHELL_BACKEND build setting) defines make_backend(), the class it returns, a WindowBackend for
-// its windows, and the process-wide calls of shell/platform.h. The core decides; a backend only
-// carries out and reports.
+// its windows, and the process-wide calls of shell/main_loop.h, random_bytes.h and
+// file_manager.h. The core decides; a backend only carries out and reports.
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -92,6 +93,11 @@ class Backend {
   std::vector<Plugin> core_modules(ModuleServices& services) { return core_modules_impl(services); }
   // The desktop's tray and launcher; lives as long as the backend, usable once it is prepared.
   Desktop& desktop() { return desktop_impl(); }
+  // The WindowSettings fields (by member name) this platform cannot carry out. A window that asks
+  // one of them for more than its default is refused before any window opens.
+  std::span<const std::string_view> unsupported_window_settings() const {
+    return unsupported_window_settings_impl();
+  }
 
  private:
   virtual Expected<Ok> prepare_impl(const PlatformSetup& setup) = 0;
@@ -101,6 +107,7 @@ class Backend {
   virtual void quit_impl() = 0;
   virtual std::vector<Plugin> core_modules_impl(ModuleServices& services) = 0;
   virtual Desktop& desktop_impl() = 0;
+  virtual std::span<const std::string_view> unsupported_window_settings_impl() const = 0;
 };
 
 // The backend this build was made with.

@@ -332,6 +332,18 @@ TEST(Application, ReportsAPlatformThatCannotBePrepared) {
   EXPECT_EQ(app.error().text, "cannot open a display");
 }
 
+TEST(Application, RefusesAWindowAskingForASettingThePlatformCannotHonour) {
+  Harness run;
+  run.log->unsupported_settings = {"always_on_top", "center"};
+  WindowSettings second = window("second");
+  second.center = true;
+  auto app = run.build(context_with({window("main"), second}));
+  ASSERT_FALSE(app);
+  EXPECT_EQ(app.error().text,
+            "window \"second\" asks for the setting \"center\", which this platform cannot honour");
+  EXPECT_TRUE(run.log->windows.empty());
+}
+
 using ApplicationDeathTest = ::testing::Test;
 
 TEST_F(ApplicationDeathTest, ASetupErrorOrAWindowThatCannotOpenIsFatal) {

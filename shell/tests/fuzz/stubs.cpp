@@ -4,7 +4,7 @@
 #include <span>
 #include <string_view>
 
-#include "shell/platform.h"
+#include "shell/random_bytes.h"
 
 namespace shell {
 namespace scripts {

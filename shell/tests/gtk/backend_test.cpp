@@ -131,5 +131,27 @@ TEST_F(GtkBackendTest, AClosedWindowLeavesNoWebViewBehind) {
   EXPECT_EQ(alive, 0) << "a web view outlived its window and the application";
 }
 
+// What GTK cannot carry out fails at start-up with the field's name, before any window is made;
+// what it can is carried out.
+TEST_F(GtkBackendTest, AWindowAskingForWhatGtkCannotDoIsRefusedByName) {
+  for (auto [field, set] : std::initializer_list<std::pair<const char*, void (*)(WindowSettings&)>>{
+           {"always_on_top", [](WindowSettings& w) { w.always_on_top = true; }},
+           {"traffic_light_position",
+            [](WindowSettings& w) {
+              w.traffic_light_position = {{8, 8}};
+            }},
+           {"max_width", [](WindowSettings& w) { w.max_width = 500; }},
+       }) {
+    SCOPED_TRACE(field);
+    Context asked = context();
+    set(asked.windows.front());
+    auto app = Builder{}.build(std::move(asked));
+    ASSERT_FALSE(app);
+    EXPECT_NE(app.error().text.find(std::string("\"") + field + "\""), std::string::npos)
+        << app.error().text;
+    EXPECT_EQ(g_list_model_get_n_items(gtk_window_get_toplevels()), 0u);
+  }
+}
+
 }  // namespace
 }  // namespace shell

@@ -19,7 +19,7 @@
 #include "plugin_page_scripts.h"
 #include "reply_log.h"
 #include "shell/backend.h"
-#include "shell/platform.h"
+#include "shell/main_loop.h"
 #include "xvfb_display.h"
 
 namespace shell::testing {

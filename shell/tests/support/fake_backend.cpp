@@ -5,7 +5,9 @@
 #include <deque>
 #include <random>
 
-#include "shell/platform.h"
+#include "shell/file_manager.h"
+#include "shell/main_loop.h"
+#include "shell/random_bytes.h"
 
 namespace shell {
 

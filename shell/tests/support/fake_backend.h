@@ -39,7 +39,8 @@ struct FakeBackendLog {
   std::optional<std::string> prepare_error;  // set to make prepare fail
   std::optional<std::string> open_error;     // set to make every window fail to open
   bool reopen_after_ready = false;           // as if the user started the application again
-  std::function<void()> quit_requested;      // as the platform got it: Quit, or a signal
+  std::vector<std::string_view> unsupported_settings;  // what the fake platform cannot honour
+  std::function<void()> quit_requested;                // as the platform got it: Quit, or a signal
 };
 
 class FakeBackend final : public Backend {
@@ -55,6 +56,9 @@ class FakeBackend final : public Backend {
   // The platform's modules are the GTK tests' business.
   std::vector<Plugin> core_modules_impl(ModuleServices&) override { return {}; }
   Desktop& desktop_impl() override { return log_->desktop; }
+  std::span<const std::string_view> unsupported_window_settings_impl() const override {
+    return log_->unsupported_settings;
+  }
 
   std::shared_ptr<FakeBackendLog> log_;
 };

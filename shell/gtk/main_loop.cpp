@@ -1,10 +1,9 @@
-// The process-wide services of the GTK backend: GLib's default main context is the event loop.
+// The GTK backend's event loop: GLib's default main context.
 
-#include "shell/platform.h"
+#include "shell/main_loop.h"
 
 #include <gio/gio.h>
 #include <glib.h>
-#include <sys/random.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -106,15 +105,6 @@ void watch_child(pid_t pid, std::function<void(ChildEnd)> on_end) {
       },
       owned.release(),
       [](gpointer data) { std::unique_ptr<Callback>(static_cast<Callback*>(data)); });
-}
-
-void random_bytes(std::span<std::uint8_t> out) {
-  std::size_t filled = 0;
-  while (filled < out.size()) {
-    // Interrupted or short reads are retried; the source never runs dry once seeded.
-    ssize_t got = getrandom(out.data() + filled, out.size() - filled, 0);
-    if (got > 0) filled += static_cast<std::size_t>(got);
-  }
 }
 
 }  // namespace shell

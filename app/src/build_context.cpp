@@ -1,10 +1,10 @@
-#include "context.h"
+#include "build_context.h"
 
-#include "access.h"
 #include "build_settings.h"
 #include "identity.h"
+#include "main_capability.h"
 #include "window_icon.h"
-#include "windows.h"
+#include "window_list.h"
 
 namespace quillmoor::pages {
 extern const shell::AssetTable table;
@@ -21,11 +21,9 @@ std::string host_without_port(std::string_view host) {
 }
 
 shell::Expected<shell::Context> build_context() {
-  auto identity = make_identity();
-  if (!identity) return identity.error();
+  const Identity identity = make_identity();
   shell::Context context;
-  context.identity = {identity.value().product_name, identity.value().package.version_text,
-                      identity.value().identifier};
+  context.identity = {identity.product_name, identity.package.version_text, identity.identifier};
   context.windows = window_list();
   context.assets = pages::table;
   context.local_scheme = "quillmoor";

@@ -1,4 +1,4 @@
-#include "access.h"
+#include "main_capability.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/process.h"
+#include "shell/child_process.h"
 
 namespace shell {
 namespace {

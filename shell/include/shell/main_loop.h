@@ -1,16 +1,13 @@
 #pragma once
-// What every backend provides for the whole process, outside any application or window: the
-// event loop of the main thread, child processes waited for on it, and the system's random
-// source, and the desktop's file manager. The core uses these and nothing else of the platform's
-// process-wide services.
+// The event loop of the main thread, which every backend provides for the whole process: work
+// posted or timed on it, child processes and the network watched from it. With random_bytes.h and
+// file_manager.h, the core uses these and nothing else of the platform's process-wide services.
 
 #include <sys/types.h>
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <span>
-#include <string>
 
 namespace shell {
 
@@ -34,12 +31,5 @@ void watch_network(std::function<void()> on_back);
 
 // Calls `on_end` on the main thread once the child `pid` has ended, and reaps it. Never blocks.
 void watch_child(pid_t pid, std::function<void(ChildEnd)> on_end);
-
-// Fills `out` from the system's cryptographic random source.
-void random_bytes(std::span<std::uint8_t> out);
-
-// Asks the desktop's file manager to show the item at the absolute path `path` in its folder.
-// Calls `done` on the main thread with whether a file manager took the request. Never blocks.
-void show_in_file_manager(const std::string& path, std::function<void(bool shown)> done);
 
 }  // namespace shell

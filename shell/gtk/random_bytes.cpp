@@ -1,0 +1,16 @@
+#include "shell/random_bytes.h"
+
+#include <sys/random.h>
+
+namespace shell {
+
+void random_bytes(std::span<std::uint8_t> out) {
+  std::size_t filled = 0;
+  while (filled < out.size()) {
+    // Interrupted or short reads are retried; the source never runs dry once seeded.
+    ssize_t got = getrandom(out.data() + filled, out.size() - filled, 0);
+    if (got > 0) filled += static_cast<std::size_t>(got);
+  }
+}
+
+}  // namespace shell
