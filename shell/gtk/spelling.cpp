@@ -1,32 +1,36 @@
 #include "spelling.h"
 
+#include <enchant.h>
 #include <webkit/webkit.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "gobject_ref.h"
 #include "shell/backend/spelling_languages.h"
 
 namespace shell::gtk {
 
 namespace {
 
-// The hunspell dictionaries installed system-wide, by name ("en_US" for en_US.dic).
+// The dictionaries of every spelling provider installed (by tag, "en_US"), as enchant, which the
+// web view checks spelling with, finds them.
 std::vector<std::string> installed_dictionaries() {
   std::vector<std::string> names;
-  GError* raw = nullptr;
-  GDir* dir = g_dir_open("/usr/share/hunspell", 0, &raw);
-  ErrorPtr error(raw);
-  if (!dir) return names;
-  while (const char* file = g_dir_read_name(dir)) {
-    std::string name = file;
-    if (name.size() > 4 && name.ends_with(".dic")) names.push_back(name.substr(0, name.size() - 4));
-  }
-  g_dir_close(dir);
-  // The directory's order is the file system's; a fixed one makes the choice for "en" stable.
+  std::unique_ptr<EnchantBroker, void (*)(EnchantBroker*)> broker(enchant_broker_init(),
+                                                                  enchant_broker_free);
+  if (!broker) return names;
+  enchant_broker_list_dicts(
+      broker.get(),
+      [](const char* tag, const char*, const char*, const char*, void* out) {
+        if (tag) static_cast<std::vector<std::string>*>(out)->emplace_back(tag);
+      },
+      &names);
+  // Two providers may offer one language; the order is theirs. A fixed one makes the choice for
+  // "en" stable.
   std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
   return names;
 }
 
