@@ -101,19 +101,6 @@ class LinkDiversionTest : public DesktopTest {
     if (!modifier.empty()) args.insert(args.end(), {"keyup", modifier});
     desktop->xdotool(args);
   }
-
-  static std::string arg_of(const std::string& opener_line) {
-    auto from = opener_line.find("\targ=");
-    if (from == std::string::npos) return {};
-    from += 5;
-    return opener_line.substr(from, opener_line.find('\t', from) - from);
-  }
-
-  static std::vector<std::string> opened(AppProcess& app) {
-    std::vector<std::string> urls;
-    for (const auto& line : app.opener_calls()) urls.push_back(arg_of(line));
-    return urls;
-  }
 };
 
 TEST_F(LinkDiversionTest, NewContextClicksGoToTheOpenerOnceAndOtherClicksTakeTheirCourse) {
@@ -156,8 +143,7 @@ TEST_F(LinkDiversionTest, NewContextClicksGoToTheOpenerOnceAndOtherClicksTakeThe
       expected.push_back(c.opened);
       EXPECT_TRUE(eventually([&] { return app->opener_calls().size() >= expected.size(); }, 10s));
     }
-    std::this_thread::sleep_for(1s);  // a call that should not come (or a second one) by now
-    EXPECT_EQ(opened(*app), expected);
+    EXPECT_EQ(app->opened_before_sentinel(), expected) << "once, or not at all";
   }
 
   // The modifiers really were held, as the page saw them.
@@ -169,13 +155,11 @@ TEST_F(LinkDiversionTest, NewContextClicksGoToTheOpenerOnceAndOtherClicksTakeThe
                         "[false,false,false,true],[false,false,false,false],"
                         "[false,false,false,false]]"));
 
-  // Left to its full course, the file: link opens nothing either, and no window. (WebKit ends the
-  // web process over a new window for a file: URL, and the host page is loaded again.)
+  // Left to its full course, the file: link opens nothing either, and no window.
   const size_t windows = desktop->managed_windows().size();
   app->value("document.getElementById('file').dataset.letGo = 'yes'; return true;");
   click(*app, "file");
-  std::this_thread::sleep_for(2s);
-  EXPECT_EQ(opened(*app), expected);
+  EXPECT_EQ(app->opened_before_sentinel(), expected);
   EXPECT_EQ(desktop->managed_windows().size(), windows);
   EXPECT_EQ(app->value("return location.href;"), host_page_url());
 }

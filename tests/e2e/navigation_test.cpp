@@ -47,19 +47,6 @@ class NavigationTest : public DesktopTest {
     EXPECT_TRUE(frame_ready());
     EXPECT_EQ(frame_path(), "/links");
   }
-
-  std::string arg_of(const std::string& opener_line) {
-    auto from = opener_line.find("\targ=");
-    if (from == std::string::npos) return {};
-    from += 5;
-    return opener_line.substr(from, opener_line.find('\t', from) - from);
-  }
-
-  std::vector<std::string> opened(AppProcess& app) {
-    std::vector<std::string> urls;
-    for (const auto& line : app.opener_calls()) urls.push_back(arg_of(line));
-    return urls;
-  }
 };
 
 TEST_F(NavigationTest, NewWindowsAndLinksThatLeaveGoToTheBrowserOnceAndTheFrameStays) {
@@ -86,8 +73,7 @@ TEST_F(NavigationTest, NewWindowsAndLinksThatLeaveGoToTheBrowserOnceAndTheFrameS
     click_element(*app, c.id, c.button, c.ctrl);
     expected.push_back(c.url);
     EXPECT_TRUE(eventually([&] { return app->opener_calls().size() >= expected.size(); }, 10s));
-    std::this_thread::sleep_for(1s);  // a second call would have come by now
-    EXPECT_EQ(opened(*app), expected);
+    EXPECT_EQ(app->opened_before_sentinel(), expected) << "once, and nothing else";
     expect_host_page_kept(*app);
   }
 
@@ -98,23 +84,22 @@ TEST_F(NavigationTest, NewWindowsAndLinksThatLeaveGoToTheBrowserOnceAndTheFrameS
   EXPECT_TRUE(frame_ready());
   EXPECT_EQ(frame_path(), "/page2");
   EXPECT_EQ(app->value("return location.href;"), host_page_url());
-  std::this_thread::sleep_for(1s);
-  EXPECT_EQ(opened(*app), expected);
+  EXPECT_EQ(app->opened_before_sentinel(), expected);
 }
 
 TEST_F(NavigationTest, AForeignTopLocationNeverBecomesTheWindowsPage) {
   auto app = start_on_links();
   ASSERT_TRUE(app);
 
-  // Set by a script with no click, then from a click handler: dropped both times.
+  // Set by a script with no click, then from a click handler: dropped both times, and nothing
+  // goes to the browser either.
   in_frame("top.location = window.foreignUrl + '?script'; return true;");
-  std::this_thread::sleep_for(2s);
+  EXPECT_EQ(app->opened_before_sentinel(), std::vector<std::string>{});
   expect_host_page_kept(*app);
   click_element(*app, "top-nav");
-  std::this_thread::sleep_for(2s);
+  EXPECT_EQ(app->opened_before_sentinel(), std::vector<std::string>{});
   expect_host_page_kept(*app);
 
-  EXPECT_TRUE(app->opener_calls().empty());
   EXPECT_EQ(app->command_counts(), Json::object());
   // The host page's commands still work after it.
   in_frame("parent.postMessage('minimize', '*'); return true;");
@@ -164,7 +149,7 @@ TEST_F(NavigationTest, ASignInPopupOpensOverTheWindowAnswersItsOpenerAndCloses) 
   // A sized popup without an opener could not answer a sign-in: it goes to the browser.
   click_element(*app, "signin-noopener");
   EXPECT_TRUE(eventually([&] { return !app->opener_calls().empty(); }, 10s));
-  EXPECT_EQ(opened(*app), std::vector<std::string>{remote->url("/signin?noopener")});
+  EXPECT_EQ(app->opened_urls(), std::vector<std::string>{remote->url("/signin?noopener")});
   EXPECT_TRUE(desktop->windows_titled("Sign in").empty());
   EXPECT_EQ(app->command_counts(), Json::object());
 }
@@ -176,13 +161,12 @@ TEST_F(NavigationTest, AWindowOpenWithoutASizeGoesToTheBrowserAndOpensNoWindow) 
 
   // Without a click: nothing at all.
   in_frame("window.open('https://example.org/no-click'); return true;");
-  std::this_thread::sleep_for(1s);
-  EXPECT_TRUE(app->opener_calls().empty());
+  EXPECT_EQ(app->opened_before_sentinel(), std::vector<std::string>{});
 
   click_element(*app, "open-plain");
   EXPECT_TRUE(eventually([&] { return !app->opener_calls().empty(); }, 10s));
-  std::this_thread::sleep_for(1s);
-  EXPECT_EQ(opened(*app), std::vector<std::string>{"https://example.org/plain-window"});
+  EXPECT_EQ(app->opened_before_sentinel(),
+            std::vector<std::string>{"https://example.org/plain-window"});
   EXPECT_EQ(desktop->managed_windows().size(), windows);
   expect_host_page_kept(*app);
 }

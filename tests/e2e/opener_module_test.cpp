@@ -33,10 +33,10 @@ TEST_F(OpenerModuleTest, OpenUrlOpensOnlyUrlsInTheScope) {
   EXPECT_EQ(app->eval("return await quillmoor.opener.openPath('/etc/passwd');"),
             (Json{{"ok", false}, {"value", "Command plugin:opener|open_path not allowed by ACL"}}));
 
-  std::this_thread::sleep_for(1s);
+  EXPECT_EQ(app->opened_before_sentinel(), std::vector<std::string>{"https://example.org/a?b=1#c"});
   const std::vector<std::string> expected{
       "argc=1\targ=https://example.org/a?b=1#c\tfd0=/dev/null\tfd1=/dev/null\tfd2=/dev/null"};
-  EXPECT_EQ(app->opener_calls(), expected);
+  EXPECT_EQ(app->opener_calls().front(), expected.front());
 }
 
 // Where there is no GPU (as on the test display), the shell keeps GTK from setting up GL through

@@ -214,6 +214,41 @@ std::vector<std::string> AppProcess::opener_calls() const {
   return lines_of(dir_.file("opener.log"));
 }
 
+std::vector<std::string> AppProcess::opened_urls() const {
+  std::vector<std::string> urls;
+  for (const auto& line : opener_calls()) {
+    auto from = line.find("\targ=");
+    if (from == std::string::npos) {
+      urls.emplace_back();
+      continue;
+    }
+    from += 5;
+    urls.push_back(line.substr(from, line.find('\t', from) - from));
+  }
+  return urls;
+}
+
+std::optional<std::vector<std::string>> AppProcess::opened_before_sentinel() {
+  static constexpr std::string_view kPrefix = "https://example.org/sentinel-";
+  const std::string sentinel = std::string(kPrefix) + std::to_string(++sentinels_);
+  if (eval("return await quillmoor.opener.openUrl('" + sentinel + "');") !=
+      Json{{"ok", true}, {"value", nullptr}}) {
+    return std::nullopt;
+  }
+  std::vector<std::string> urls;
+  if (!eventually(
+          [&] {
+            urls = opened_urls();
+            return std::ranges::find(urls, sentinel) != urls.end();
+          },
+          std::chrono::seconds(10))) {
+    return std::nullopt;
+  }
+  urls.erase(std::ranges::find(urls, sentinel), urls.end());
+  std::erase_if(urls, [](const std::string& url) { return url.starts_with(kPrefix); });
+  return urls;
+}
+
 std::vector<std::string> AppProcess::answers() const {
   return lines_of(dir_.file("answers.log"));
 }

@@ -61,6 +61,13 @@ class AppProcess {
   Json command_counts();
 
   std::vector<std::string> opener_calls() const;
+  // The URL the opener was given in each call, in order.
+  std::vector<std::string> opened_urls() const;
+  // Asks the opener for a URL of its own through the page API (a call that is allowed) after
+  // actions that must open nothing more, and waits until it has been opened: what was still coming
+  // has come by then. The URLs opened before it, earlier sentinels left out; nothing if the
+  // sentinel never arrived.
+  std::optional<std::vector<std::string>> opened_before_sentinel();
   // Every answer the commands gave, also after the program has ended: "name\tok|rejected\tjson".
   std::vector<std::string> answers() const;
   std::optional<ExitStatus> wait_exit(std::chrono::milliseconds timeout);
@@ -82,6 +89,7 @@ class AppProcess {
   ::Window window_ = 0;
   WaylandSession wayland_;
   std::size_t wayland_read_ = 0;  // how much of the standard error it has read
+  int sentinels_ = 0;
 };
 
 }  // namespace quillmoor::test

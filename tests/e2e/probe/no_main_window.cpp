@@ -1,6 +1,6 @@
 // A window list without window `main`, for the test of the start-up failure it causes.
 
-#include "windows.h"
+#include "window_list.h"
 
 namespace quillmoor {
 
