@@ -112,7 +112,7 @@ void NativeWindow::build(const WindowSettings& s) {
     webkit_web_view_set_background_color(view_, &color);
   }
   gtk_window_set_child(w, view);
-  enable_zoom(backend_.application(), w, view_, backend_.remembered());
+  enable_zoom(backend_.application(), w, view_, backend_.remembered(), s.zoom_hotkeys);
   backend_.notifications().watch(view_, w);
   media_ = std::make_unique<MediaPrompts>(w, view_, backend_.remembered(), backend_.context());
 
