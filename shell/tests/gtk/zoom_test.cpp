@@ -106,8 +106,8 @@ class ZoomKeys : public ::testing::Test {
     return settings;
   }
 
-  Expected<std::shared_ptr<WindowBackend>> open(const WindowSettings& settings,
-                                                std::function<void()> on_document) {
+  // Opens a window; `on_document` runs once its first page has committed.
+  void open(const WindowSettings& settings, std::function<void()> on_document) {
     WindowWiring wiring;
     wiring.content_url = "demoapp://localhost/index.html";
     wiring.channel = "shell";
@@ -116,7 +116,38 @@ class ZoomKeys : public ::testing::Test {
     wiring.on_document = [fired = false, on_document](const std::string&) mutable {
       if (!std::exchange(fired, true)) on_document();
     };
-    return backend_->open_window(settings, std::move(wiring));
+    auto window = backend_->open_window(settings, std::move(wiring));
+    ASSERT_TRUE(window) << window.error().text;
+    windows_.push_back(window.value());
+  }
+
+  // Sends `input` to the window titled `title` and hands its view's next zoom level to `then`:
+  // the change itself is what the test waits for.
+  void press_and_watch(const std::string& title, std::vector<std::string> input,
+                       std::function<void(double)> then) {
+    WebKitWebView* view = web_view_of(title);
+    ASSERT_NE(view, nullptr) << title;
+    then_ = std::move(then);
+    zoom_changed_ =
+        g_signal_connect(view, "notify::zoom-level",
+                         G_CALLBACK(+[](WebKitWebView* view, GParamSpec*, gpointer data) {
+                           auto* self = static_cast<ZoomKeys*>(data);
+                           g_signal_handler_disconnect(view, std::exchange(self->zoom_changed_, 0));
+                           // Posted: the view tells of its new level before the key's handler has
+                           // remembered it.
+                           post_to_loop([self, level = webkit_web_view_get_zoom_level(view)] {
+                             std::exchange(self->then_, {})(level);
+                           });
+                         }),
+                         this);
+    std::vector<std::string> args{"search",          "--sync",      "--onlyvisible", "--name",
+                                  "^" + title + "$", "windowfocus", "--sync"};
+    args.insert(args.end(), input.begin(), input.end());
+    xdotool(std::move(args), [this](bool ok) {
+      if (ok) return;
+      ADD_FAILURE() << "xdotool failed";
+      backend_->quit();
+    });
   }
 
   testing::XvfbDisplay display_;
@@ -127,11 +158,11 @@ class ZoomKeys : public ::testing::Test {
   std::unique_ptr<Backend> backend_ = make_backend();
   std::vector<std::shared_ptr<WindowBackend>> windows_;
   guint deadline_ = 0;
-  std::function<void(WebKitWebView*)> on_zoom_;
-  gulong zoom_changed_ = 0;  // on the first window's view, which lives to the end
+  std::function<void(double)> then_;
+  gulong zoom_changed_ = 0;  // on a view that lives to the end of the test
 };
 
-TEST_F(ZoomKeys, CtrlPlusZoomsAWindowThatTurnsThemOnAndTheNextWindowStartsThere) {
+TEST_F(ZoomKeys, AWindowThatTurnsThemOnZoomsAndTheNextWindowStartsAtItsLevel) {
   PlatformSetup setup{
       .context = context_,
       .serve_local =
@@ -139,11 +170,9 @@ TEST_F(ZoomKeys, CtrlPlusZoomsAWindowThatTurnsThemOnAndTheNextWindowStartsThere)
       .quit_requested = [] {},
   };
   ASSERT_TRUE(backend_->prepare(setup));
-  double zoomed = 0, second_start = 0;
-  bool keys_sent = false;
   // A deadline for the whole test, not a wait that proves anything.
   deadline_ = g_timeout_add_seconds(
-      60,
+      90,
       +[](gpointer data) -> gboolean {
         auto* self = static_cast<ZoomKeys*>(data);
         ADD_FAILURE() << "the zoom level did not change in time";
@@ -152,50 +181,43 @@ TEST_F(ZoomKeys, CtrlPlusZoomsAWindowThatTurnsThemOnAndTheNextWindowStartsThere)
         return G_SOURCE_REMOVE;
       },
       this);
-  // The level's change is the event to wait for; the second window opens after it.
-  on_zoom_ = [&](WebKitWebView* first) {
-    zoomed = webkit_web_view_get_zoom_level(first);
-    g_signal_handler_disconnect(first, std::exchange(zoom_changed_, 0));
-    // Posted: the view tells of its new level before the key's handler has remembered it.
-    post_to_loop([&] {
-      auto second = open(zooming("second"), [&] {
-        second_start = webkit_web_view_get_zoom_level(web_view_of("zoom second"));
-        backend_->quit();
-      });
-      ASSERT_TRUE(second);
-      windows_.push_back(second.value());
-    });
-  };
-
+  std::vector<double> levels;
+  const std::vector<std::string> wheel_up{"mousemove", "--window", "%1", "100",   "100", "keydown",
+                                          "ctrl",      "click",    "4",  "keyup", "ctrl"};
   backend_->run(LoopEvents{
       .ready =
           [&] {
-            auto window = open(zooming("first"), [&] {
-              WebKitWebView* first = web_view_of("zoom first");
-              ASSERT_NE(first, nullptr);
-              EXPECT_DOUBLE_EQ(webkit_web_view_get_zoom_level(first), 1.0);
-              zoom_changed_ =
-                  g_signal_connect(first, "notify::zoom-level",
-                                   G_CALLBACK(+[](WebKitWebView* view, GParamSpec*, gpointer self) {
-                                     static_cast<ZoomKeys*>(self)->on_zoom_(view);
-                                   }),
-                                   this);
-              xdotool({"search", "--sync", "--onlyvisible", "--name", "^zoom first$", "windowfocus",
-                       "--sync", "key", "--clearmodifiers", "ctrl+plus"},
-                      [&](bool ok) {
-                        keys_sent = ok;
-                        if (!ok) backend_->quit();
-                      });
+            open(zooming("first"), [&] {
+              levels.push_back(webkit_web_view_get_zoom_level(web_view_of("zoom first")));
+              press_and_watch(
+                  "zoom first", {"key", "--clearmodifiers", "ctrl+plus"}, [&](double level) {
+                    levels.push_back(level);
+                    open(zooming("second"), [&] {
+                      levels.push_back(webkit_web_view_get_zoom_level(web_view_of("zoom second")));
+                      press_and_watch(
+                          "zoom second", {"key", "--clearmodifiers", "ctrl+0"}, [&](double level) {
+                            levels.push_back(level);
+                            press_and_watch(
+                                "zoom second", {"key", "--clearmodifiers", "ctrl+minus"},
+                                [&](double level) {
+                                  levels.push_back(level);
+                                  press_and_watch("zoom second", wheel_up, [&](double level) {
+                                    levels.push_back(level);
+                                    backend_->quit();
+                                  });
+                                });
+                          });
+                    });
+                  });
             });
-            ASSERT_TRUE(window);
-            windows_.push_back(window.value());
           },
       .reopen = [] {},
   });
   if (deadline_) g_source_remove(deadline_);
-  EXPECT_TRUE(keys_sent);
-  EXPECT_DOUBLE_EQ(zoomed, 1.1);
-  EXPECT_DOUBLE_EQ(second_start, 1.1);
+  // 1.0 at first; Ctrl+Plus; the next window starts there; Ctrl+0; Ctrl+Minus; Ctrl-wheel up.
+  const std::vector<double> want{1.0, 1.1, 1.1, 1.0, 0.9, 1.0};
+  ASSERT_EQ(levels.size(), want.size()) << ::testing::PrintToString(levels);
+  for (std::size_t i = 0; i < want.size(); ++i) EXPECT_DOUBLE_EQ(levels[i], want[i]) << i;
 }
 
 }  // namespace
