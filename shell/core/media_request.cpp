@@ -51,4 +51,17 @@ MediaVerdict decide_media(const Remembered& remembered, std::string_view origin,
   return all_allowed ? MediaVerdict::allow : MediaVerdict::ask;
 }
 
+bool device_names_granted(const Remembered& remembered, std::string_view origin) {
+  return remembered.permission(origin, "camera") == true ||
+         remembered.permission(origin, "microphone") == true;
+}
+
+MediaSettled settle_media(Remembered& remembered, std::string_view origin,
+                          const MediaRequest& request, MediaAnswer answer) {
+  if (answer == MediaAnswer::dismissed) return {false, false};
+  const bool allowed = answer == MediaAnswer::allow;
+  for (const auto kind : request.kinds()) remembered.set_permission(origin, kind, allowed);
+  return {allowed, true};
+}
+
 }  // namespace shell

@@ -4,6 +4,13 @@
 
 namespace shell {
 
+HangStep hang_step(const HangFacts& facts) {
+  if (facts.limit_passed) return facts.responsive ? HangStep::nothing : HangStep::end_process;
+  if (facts.responsive) return facts.timing ? HangStep::stop_timing : HangStep::nothing;
+  // A process that stops answering again while it is timed keeps its first deadline.
+  return facts.timing ? HangStep::nothing : HangStep::start_timing;
+}
+
 WebProcessVerdict WebProcessDeaths::record(Clock::time_point now) {
   while (!recent_.empty() && now - recent_.front() >= kSpan) recent_.pop_front();
   recent_.push_back(now);

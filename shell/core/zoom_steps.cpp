@@ -35,4 +35,31 @@ double clamp_zoom(double level) {
   return std::clamp(level, kZoomMin, kZoomMax);
 }
 
+std::optional<double> starting_zoom(bool zoom_hotkeys, std::optional<double> remembered) {
+  if (!zoom_hotkeys) return std::nullopt;
+  return clamp_zoom(remembered.value_or(kZoomDefault));
+}
+
+ZoomChange zoom_change(ZoomKey key, double current, std::optional<double> remembered) {
+  double level = kZoomDefault;
+  switch (key) {
+    case ZoomKey::in:
+      level = zoom_in(current);
+      break;
+    case ZoomKey::out:
+      level = zoom_out(current);
+      break;
+    case ZoomKey::reset:
+      break;
+  }
+  level = clamp_zoom(level);
+  return {level, remembered != level};
+}
+
+std::optional<ZoomKey> wheel_zoom(bool control, double dy) {
+  if (!control || dy == 0) return std::nullopt;
+  // Up (away from the user) zooms in, as in browsers.
+  return dy < 0 ? ZoomKey::in : ZoomKey::out;
+}
+
 }  // namespace shell

@@ -12,19 +12,12 @@
 #include <vector>
 
 #include "shell/backend/download_name.h"
+#include "shell/backend/download_rule.h"
 #include "shell/file_manager.h"
 
 namespace shell::gtk {
 
 namespace {
-
-// The XDG download folder. Without one set (no user-dirs.dirs), ~/Downloads, which is what the
-// desktop's own set-up makes.
-std::string download_folder() {
-  if (const char* folder = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD)) return folder;
-  GCharPtr fallback(g_build_filename(g_get_home_dir(), "Downloads", nullptr));
-  return fallback.get();
-}
 
 std::string path_in(const std::string& folder, const std::string& name) {
   GCharPtr path(g_build_filename(folder.c_str(), name.c_str(), nullptr));
@@ -35,24 +28,26 @@ std::string path_in(const std::string& folder, const std::string& name) {
 // under the chosen name meanwhile (another download, the user) makes the next number the choice.
 std::optional<std::string> move_to_free_name(const std::string& from, const std::string& folder,
                                              const std::string& name) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string chosen = free_file_name(name, [&](const std::string& candidate) {
-      return g_file_test(path_in(folder, candidate).c_str(), G_FILE_TEST_EXISTS);
-    });
-    const std::string to = path_in(folder, chosen);
+  const auto taken = [&](const std::string& candidate) {
+    return g_file_test(path_in(folder, candidate).c_str(), G_FILE_TEST_EXISTS) != FALSE;
+  };
+  const auto move = [&](const std::string& candidate) {
+    const std::string to = path_in(folder, candidate);
     if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
-      return to;
+      return MoveResult::moved;
     }
-    if (errno == EEXIST) continue;
+    if (errno == EEXIST) return MoveResult::name_taken;
     // File systems without RENAME_NOREPLACE: a hard link fails just as safely on a taken name.
-    if (errno != EINVAL && errno != ENOSYS) return std::nullopt;
+    if (errno != EINVAL && errno != ENOSYS) return MoveResult::failed;
     if (link(from.c_str(), to.c_str()) == 0) {
       g_unlink(from.c_str());
-      return to;
+      return MoveResult::moved;
     }
-    if (errno != EEXIST) return std::nullopt;
-  }
-  return std::nullopt;
+    return errno == EEXIST ? MoveResult::name_taken : MoveResult::failed;
+  };
+  auto saved = save_under_free_name(name, taken, move);
+  if (!saved) return std::nullopt;
+  return path_in(folder, *saved);
 }
 
 }  // namespace
@@ -142,16 +137,12 @@ void Downloads::start(WebKitDownload* download) {
 
 // Says where the file is; a click on the notification shows it in the file manager.
 void Downloads::notify_saved(const std::string& path) {
-  GCharPtr name(g_path_get_basename(path.c_str()));
-  GCharPtr folder(g_path_get_dirname(path.c_str()));
-  GCharPtr body(g_strdup_printf("%s is in %s", name.get(), folder.get()));
-  notifier_.show("download-" + std::to_string(++finished_), "Download complete", body.get(),
-                 [path] {
-                   show_in_file_manager(path, [path](bool shown) {
-                     if (!shown)
-                       std::fprintf(stderr, "cannot show the download %s\n", path.c_str());
-                   });
-                 });
+  const DownloadNotice notice = download_saved_notice(path);
+  notifier_.show("download-" + std::to_string(++finished_), notice.title, notice.body, [path] {
+    show_in_file_manager(path, [path](bool shown) {
+      if (!shown) std::fprintf(stderr, "cannot show the download %s\n", path.c_str());
+    });
+  });
 }
 
 void Downloads::end(Active* active) {
@@ -169,27 +160,6 @@ void Downloads::end(Active* active) {
   // GLib holds the download for the rest of this emission, and disconnecting a handler while
   // it runs is allowed, so the record can go now.
   active_.remove_if([active](const auto& owned) { return owned.get() == active; });
-}
-
-void download_unshowable_responses(WebKitWebView* view) {
-  g_signal_connect(view, "decide-policy",
-                   G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision,
-                                  WebKitPolicyDecisionType type, gpointer) -> gboolean {
-                     if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
-                     auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-                     if (webkit_response_policy_decision_is_mime_type_supported(response)) {
-                       return FALSE;  // shown, or an attachment, which WebKit downloads itself
-                     }
-                     // Only a response with content: an empty answer is not a file.
-                     const guint status = webkit_uri_response_get_status_code(
-                         webkit_response_policy_decision_get_response(response));
-                     if (status < 200 || status > 299 || status == 204 || status == 205) {
-                       return FALSE;
-                     }
-                     webkit_policy_decision_download(decision);
-                     return TRUE;
-                   }),
-                   nullptr);
 }
 
 }  // namespace shell::gtk

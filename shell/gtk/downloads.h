@@ -35,8 +35,4 @@ class Downloads {
   unsigned finished_ = 0;  // numbers the notifications, so that each download keeps its own
 };
 
-// A response the view cannot show (a file type it has no viewer for) becomes a download, where
-// WebKit by itself would drop it without a word.
-void download_unshowable_responses(WebKitWebView* view);
-
 }  // namespace shell::gtk

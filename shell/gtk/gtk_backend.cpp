@@ -9,6 +9,7 @@
 #include "modules/gtk_modules.h"
 #include "native_window.h"
 #include "renderer_choice.h"
+#include "shell/backend/single_instance.h"
 #include "spelling.h"
 #include "web_platform.h"
 
@@ -56,11 +57,12 @@ Expected<Ok> GtkBackend::prepare_impl(const PlatformSetup& setup) {
   if (!gtk_init_check()) return Error{"cannot open a display"};
   set_window_class(identifier);
   software_rendering_ = choose_display_renderer() == Renderer::software;
-  // One instance per session: a second start presents the first one's window and ends. Without a
-  // session bus there is no one to hand over to, and each start runs on its own.
+  // A second start presents the first one's window and ends.
   bus_ = session_bus();
   desktop_.connect(bus_, identifier);
-  const GApplicationFlags flags = bus_ ? G_APPLICATION_DEFAULT_FLAGS : G_APPLICATION_NON_UNIQUE;
+  const GApplicationFlags flags = instance_mode(static_cast<bool>(bus_)) == InstanceMode::unique
+                                      ? G_APPLICATION_DEFAULT_FLAGS
+                                      : G_APPLICATION_NON_UNIQUE;
   app_ = Ref<GtkApplication>::adopt(gtk_application_new(identifier.c_str(), flags));
   auto session = make_network_session(*context_);
   if (!session) return session.error();
@@ -114,14 +116,15 @@ std::vector<Plugin> GtkBackend::core_modules_impl(ModuleServices& services) {
 
 int GtkBackend::run_impl(LoopEvents events) {
   events_ = std::move(events);
-  // The first activation is the loop's first event; a later one is a second start of the
-  // program, handed over to this one through the session bus.
   g_signal_connect(app_.get(), "activate", G_CALLBACK(+[](GApplication*, gpointer data) {
                      auto& self = *static_cast<GtkBackend*>(data);
-                     if (std::exchange(self.activated_, true)) {
-                       self.events_.reopen();
-                     } else {
-                       self.events_.ready();
+                     switch (activation(std::exchange(self.activated_, true))) {
+                       case Activation::ready:
+                         self.events_.ready();
+                         break;
+                       case Activation::reopen:
+                         self.events_.reopen();
+                         break;
                      }
                    }),
                    this);

@@ -53,10 +53,8 @@ bool MediaPrompts::on_request(WebKitPermissionRequest* request) {
   }
   const Remembered& remembered = remembered_.state();
   if (device_names) {
-    // Device names, as browsers give them: once the user has let the origin use a device.
-    const bool granted = remembered.permission(*origin, "camera") == true ||
-                         remembered.permission(*origin, "microphone") == true;
-    granted ? webkit_permission_request_allow(request) : webkit_permission_request_deny(request);
+    device_names_granted(remembered, *origin) ? webkit_permission_request_allow(request)
+                                              : webkit_permission_request_deny(request);
     return true;
   }
   const MediaRequest asked = media_of(WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request));
@@ -114,38 +112,38 @@ void MediaPrompts::ask_next() {
 
   dialog_signals_.push_back(connect(
       deny, "clicked",
-      +[](GtkButton*, gpointer self) { static_cast<MediaPrompts*>(self)->answer(false); }, this));
+      +[](GtkButton*, gpointer self) {
+        static_cast<MediaPrompts*>(self)->answer(MediaAnswer::deny);
+      },
+      this));
   dialog_signals_.push_back(connect(
       allow, "clicked",
-      +[](GtkButton*, gpointer self) { static_cast<MediaPrompts*>(self)->answer(true); }, this));
-  // Closed without an answer: this request is refused, and nothing is remembered.
+      +[](GtkButton*, gpointer self) {
+        static_cast<MediaPrompts*>(self)->answer(MediaAnswer::allow);
+      },
+      this));
   dialog_signals_.push_back(connect(
       d, "close-request",
       +[](GtkWindow*, gpointer self) -> gboolean {
-        auto* prompts = static_cast<MediaPrompts*>(self);
-        webkit_permission_request_deny(prompts->waiting_.front().request.get());
-        prompts->waiting_.pop_front();
-        prompts->close_dialog();
-        prompts->ask_next();
+        static_cast<MediaPrompts*>(self)->answer(MediaAnswer::dismissed);
         return TRUE;
       },
       this));
-  // Refusing is what a stray Enter does.
-  gtk_window_set_default_widget(d, deny);
-  gtk_widget_grab_focus(deny);
+  GtkWidget* preferred = kMediaDefaultAnswer == MediaAnswer::allow ? allow : deny;
+  gtk_window_set_default_widget(d, preferred);
+  gtk_widget_grab_focus(preferred);
   gtk_window_present(d);
 }
 
-void MediaPrompts::answer(bool allowed) {
+void MediaPrompts::answer(MediaAnswer answer) {
   if (waiting_.empty()) return;
   Waiting answered = std::move(waiting_.front());
   waiting_.pop_front();
-  for (const auto kind : answered.media.kinds()) {
-    remembered_.state().set_permission(answered.origin, kind, allowed);
-  }
-  remembered_.save();
-  allowed ? webkit_permission_request_allow(answered.request.get())
-          : webkit_permission_request_deny(answered.request.get());
+  const MediaSettled settled =
+      settle_media(remembered_.state(), answered.origin, answered.media, answer);
+  if (settled.remembered) remembered_.save();
+  settled.allowed ? webkit_permission_request_allow(answered.request.get())
+                  : webkit_permission_request_deny(answered.request.get());
   close_dialog();
   ask_next();
 }

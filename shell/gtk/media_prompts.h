@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "gobject_ref.h"
-#include "shell/backend/media_request.h"
 #include "remembered_file.h"
+#include "shell/backend/media_request.h"
 #include "shell/context.h"
 
 namespace shell::gtk {
@@ -36,7 +36,7 @@ class MediaPrompts {
 
   bool on_request(WebKitPermissionRequest* request);
   void ask_next();
-  void answer(bool allowed);  // the user's answer to the dialog on screen
+  void answer(MediaAnswer answer);  // how the dialog on screen ended
   void close_dialog();
 
   GtkWindow* window_;

@@ -102,7 +102,6 @@ void NativeWindow::build(const WindowSettings& s) {
 
   view_ = create_web_view(backend_.session(), s, content_.get(), backend_.software_rendering(),
                           backend_.context().mock_capture_devices);
-  download_unshowable_responses(view_);
   GtkWidget* view = GTK_WIDGET(view_);
   if (s.min_width || s.min_height) {
     gtk_widget_set_size_request(view, static_cast<int>(s.min_width.value_or(-1)),
@@ -113,7 +112,7 @@ void NativeWindow::build(const WindowSettings& s) {
     webkit_web_view_set_background_color(view_, &color);
   }
   gtk_window_set_child(w, view);
-  enable_zoom(backend_.application(), w, view_, backend_.remembered());
+  enable_zoom(backend_.application(), w, view_, backend_.remembered(), s.zoom_hotkeys);
   backend_.notifications().watch(view_, w);
   media_ = std::make_unique<MediaPrompts>(w, view_, backend_.remembered(), backend_.context());
 

@@ -4,45 +4,11 @@
 
 #include <cstring>
 
+#include "policy_dispatch.h"
+
 namespace shell::gtk {
 
 namespace {
-
-bool carry_out(WebKitPolicyDecision* decision, NavigationVerdict verdict) {
-  if (verdict == NavigationVerdict::stay) return FALSE;  // WebKit goes on as it would
-  webkit_policy_decision_ignore(decision);
-  return TRUE;
-}
-
-gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
-                          WebKitPolicyDecisionType type, gpointer data) {
-  const auto& sink = *static_cast<const NavigationSink*>(data);
-  if (!sink) return FALSE;
-  switch (type) {
-    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION:
-    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION: {
-      WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
-          WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-      const bool new_window = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
-      NavigationRequest request = navigation_request(action, new_window);
-      // A new window that no link asked for is window.open(): `create` decides it, once WebKit
-      // has said whether the page asked for a popup.
-      if (new_window && request.kind != NavigationKind::blank_target) return FALSE;
-      return carry_out(decision, sink(request));
-    }
-    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
-      auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-      if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
-      const char* uri =
-          webkit_uri_response_get_uri(webkit_response_policy_decision_get_response(response));
-      NavigationRequest request{NavigationKind::response, NavigationFrame::top, uri ? uri : "",
-                                false};
-      return carry_out(decision, sink(request));
-    }
-    default:
-      return FALSE;
-  }
-}
 
 bool kept_at_top(const NavigationSink& sink, const char* uri) {
   return sink(NavigationRequest{NavigationKind::script, NavigationFrame::top, uri ? uri : "",
@@ -94,7 +60,7 @@ NavigationRequest navigation_request(WebKitNavigationAction* action, bool new_wi
 std::vector<SignalConnection> guard_navigations(WebKitWebView* view, const NavigationSink& sink) {
   auto* data = const_cast<NavigationSink*>(&sink);
   std::vector<SignalConnection> connections;
-  connections.push_back(connect(view, "decide-policy", on_decide_policy, data));
+  connections.push_back(dispatch_policy(view, sink, ViewRole::window));
   connections.push_back(connect(view, "load-changed", on_load_changed, data));
   connections.push_back(connect(view, "load-failed", on_load_failed, data));
   return connections;

@@ -2,12 +2,14 @@
 
 #include <memory>
 
+#include "shell/backend/notification_rule.h"
+
 namespace shell::gtk {
 
 Notifications::Notifications(DesktopNotifier& notifier, const Context& context)
-    : notifier_(notifier), origins_(context.page_origins) {
-  // WebKit asks once per web process which origins hold the permission. Only the content origins
-  // do; every other origin's request is refused (watch()), so it never gets to show one.
+    : notifier_(notifier), origins_(notifying_origins(context.page_origins)) {
+  // WebKit asks once per web process which origins hold the permission; every other origin's
+  // request is refused (watch()).
   initialize_ = connect(
       webkit_web_context_get_default(), "initialize-notification-permissions",
       +[](WebKitWebContext*, gpointer self) { static_cast<Notifications*>(self)->grant(); }, this);

@@ -1,40 +1,17 @@
 #include "popup_window.h"
 
+#include "policy_dispatch.h"
+#include "shell/backend/popup_rule.h"
 #include "shell/main_loop.h"
 
 namespace shell::gtk {
-
-namespace {
-
-// In a popup only what would open yet another window is decided (it goes to the browser); the
-// popup's own page goes wherever its sign-in takes it.
-gboolean on_popup_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
-                                WebKitPolicyDecisionType type, gpointer data) {
-  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
-      type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-    return FALSE;
-  }
-  const auto& sink = *static_cast<const NavigationSink*>(data);
-  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
-      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-  NavigationRequest request =
-      navigation_request(action, type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION);
-  if (request.kind != NavigationKind::blank_target &&
-      request.kind != NavigationKind::link_new_tab) {
-    return FALSE;
-  }
-  if (!sink || sink(request) != NavigationVerdict::stay) webkit_policy_decision_ignore(decision);
-  return TRUE;
-}
-
-}  // namespace
 
 Popups::Popups(GtkWindow* parent, WebKitWebView* opener, const NavigationSink& sink)
     : parent_(parent), sink_(sink), self_(std::make_shared<Popups*>(this)) {
   create_ = connect(
       opener, "create",
       +[](WebKitWebView* view, WebKitNavigationAction* action, gpointer self) -> GtkWidget* {
-        return static_cast<Popups*>(self)->create(view, action);
+        return static_cast<Popups*>(self)->create(view, action, false);
       },
       this);
 }
@@ -44,11 +21,12 @@ Popups::~Popups() {
   open_.clear();
 }
 
-GtkWidget* Popups::create(WebKitWebView* opener, WebKitNavigationAction* action) {
-  // Without a user's gesture nothing opens, as in a browser's popup blocker. Whether the page
-  // asked for a popup is only known once WebKit has set the new view's window properties, at
-  // `ready-to-show`; until then the view waits unseen.
-  if (!webkit_navigation_action_is_user_gesture(action)) return nullptr;
+GtkWidget* Popups::create(WebKitWebView* opener, WebKitNavigationAction* action, bool from_popup) {
+  // Whether the page asked for a popup is only known once WebKit has set the new view's window
+  // properties, at `ready-to-show`; until then the view waits unseen.
+  if (!window_open_gets_view(webkit_navigation_action_is_user_gesture(action), from_popup)) {
+    return nullptr;
+  }
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   auto& popup = open_.emplace_back(
       std::make_unique<PopupWindow>(*this, opener, parent_, sink_, uri ? uri : ""));
@@ -77,8 +55,7 @@ PopupWindow::PopupWindow(Popups& owner, WebKitWebView* opener, GtkWindow* parent
       g_object_ref_sink(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", opener, "settings",
                                      webkit_web_view_get_settings(opener), nullptr))));
   WebKitWebView* view = view_.get();
-  connections_.push_back(
-      connect(view, "decide-policy", on_popup_decide_policy, const_cast<NavigationSink*>(&sink_)));
+  connections_.push_back(dispatch_policy(view, sink_, ViewRole::popup));
   connections_.push_back(connect(
       view, "ready-to-show",
       +[](WebKitWebView*, gpointer self) { static_cast<PopupWindow*>(self)->ready_to_show(); },
@@ -91,11 +68,12 @@ PopupWindow::PopupWindow(Popups& owner, WebKitWebView* opener, GtkWindow* parent
         popup->owner_.remove(popup);
       },
       this));
-  // A popup of the popup is not offered: sign-in flows do not need one.
   connections_.push_back(connect(
       view, "create",
-      +[](WebKitWebView*, WebKitNavigationAction*, gpointer) -> GtkWidget* { return nullptr; },
-      nullptr));
+      +[](WebKitWebView* view, WebKitNavigationAction* action, gpointer self) -> GtkWidget* {
+        return static_cast<PopupWindow*>(self)->owner_.create(view, action, true);
+      },
+      this));
 }
 
 PopupWindow::~PopupWindow() {
@@ -108,14 +86,8 @@ void PopupWindow::ready_to_show() {
   GdkRectangle geometry{};
   webkit_window_properties_get_geometry(webkit_web_view_get_window_properties(view_.get()),
                                         &geometry);
-  // WebKit gives every new window a geometry, and its bars look the same with and without
-  // features: a window.open() that asked for no size gets the opener's size. So a popup (one
-  // that asked for a size) is told by a size other than that; one that asks for exactly the
-  // opener's size goes to the browser as a plain new window would.
-  const bool popup = geometry.width > 0 && geometry.height > 0 &&
-                     (geometry.width != opener_width_ || geometry.height != opener_height_);
-  NavigationRequest request{popup ? NavigationKind::window_open_popup : NavigationKind::window_open,
-                            NavigationFrame::frame, target_, true};
+  const NavigationRequest request = window_open_request(target_, {geometry.width, geometry.height},
+                                                        {opener_width_, opener_height_});
   if (!sink_ || sink_(request) != NavigationVerdict::popup) {
     owner_.remove(this);
     return;
@@ -138,8 +110,7 @@ void PopupWindow::ready_to_show() {
           self->show(self->geometry_);
           return;
         }
-        self->sink_(NavigationRequest{NavigationKind::window_open, NavigationFrame::frame,
-                                      self->target_, true});
+        self->sink_(noopener_request(self->target_));
         self->owner_.remove(self);
       },
       this);
@@ -150,8 +121,8 @@ void PopupWindow::show(const GdkRectangle& geometry) {
   GtkWindow* w = window_.get();
   gtk_window_set_decorated(w, TRUE);
   gtk_window_set_resizable(w, TRUE);
-  gtk_window_set_default_size(w, geometry.width > 0 ? geometry.width : 500,
-                              geometry.height > 0 ? geometry.height : 600);
+  const ViewSize size = popup_window_size({geometry.width, geometry.height});
+  gtk_window_set_default_size(w, size.width, size.height);
   // Transient for the window: the window manager centres it over that window and keeps it above.
   gtk_window_set_transient_for(w, parent_);
   gtk_window_set_destroy_with_parent(w, TRUE);

@@ -25,12 +25,13 @@ class Popups {
   Popups(const Popups&) = delete;
   Popups& operator=(const Popups&) = delete;
 
+  // WebKit's `create` on the window's view or on one of its popups: the view of a new popup
+  // window, or nothing when none opens.
+  GtkWidget* create(WebKitWebView* opener, WebKitNavigationAction* action, bool from_popup);
   // Posted: the popup's own handlers may be on the stack.
   void remove(PopupWindow* popup);
 
  private:
-  GtkWidget* create(WebKitWebView* opener, WebKitNavigationAction* action);
-
   GtkWindow* parent_;
   const NavigationSink& sink_;
   std::list<std::unique_ptr<PopupWindow>> open_;

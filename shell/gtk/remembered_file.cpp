@@ -6,22 +6,13 @@
 #include <cstdio>
 
 #include "gobject_ref.h"
+#include "shell/backend/web_data_paths.h"
 
 namespace shell::gtk {
 
-namespace {
-
-bool private_browsing(const Context& context) {
-  return !context.windows.empty() && context.windows.front().private_browsing;
-}
-
-}  // namespace
-
 RememberedFile::RememberedFile(const Context& context) {
-  if (private_browsing(context)) return;
-  GCharPtr path(g_build_filename(g_get_user_data_dir(), context.identity.identifier.c_str(),
-                                 "remembered.json", nullptr));
-  path_ = path.get();
+  if (private_session(context)) return;
+  path_ = web_data_paths(context.identity.identifier).remembered;
   char* raw_text = nullptr;
   gsize size = 0;
   GError* raw = nullptr;

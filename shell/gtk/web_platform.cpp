@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "gtk_backend.h"
+#include "shell/backend/web_data_paths.h"
 #include "web_data_folder.h"
 
 namespace shell::gtk {
@@ -30,11 +31,6 @@ void serve_local(WebKitURISchemeRequest* request, gpointer data) {
   webkit_uri_scheme_request_finish(request, stream.get(), size, type.c_str());
 }
 
-std::string data_folder(const char* base, const std::string& identifier) {
-  GCharPtr path(g_build_filename(base, identifier.c_str(), nullptr));
-  return path.get();
-}
-
 }  // namespace
 
 GBytes* new_bytes(Bytes bytes) {
@@ -47,13 +43,11 @@ GBytes* new_bytes(Bytes bytes) {
 }
 
 Expected<Ref<WebKitNetworkSession>> make_network_session(const Context& context) {
-  const bool private_browsing =
-      !context.windows.empty() && context.windows.front().private_browsing;
-  const std::string data = data_folder(g_get_user_data_dir(), context.identity.identifier);
-  GCharPtr cookies(g_build_filename(data.c_str(), "cookies.sqlite", nullptr));
+  const bool private_browsing = private_session(context);
+  const WebDataPaths paths = web_data_paths(context.identity.identifier);
   WebDataCheck check;
   if (!private_browsing) {
-    check = check_web_data_folder(data, cookies.get());
+    check = check_web_data_folder(paths.data, paths.cookies);
     // The program still starts and shows the application; the user learns why the login will
     // not outlast this run.
     if (check.use != WebDataUse::on_disk) {
@@ -65,14 +59,13 @@ Expected<Ref<WebKitNetworkSession>> make_network_session(const Context& context)
   if (private_browsing || check.use == WebDataUse::in_memory) {
     session = Ref<WebKitNetworkSession>::adopt(webkit_network_session_new_ephemeral());
   } else {
-    std::string cache = data_folder(g_get_user_cache_dir(), context.identity.identifier);
-    session =
-        Ref<WebKitNetworkSession>::adopt(webkit_network_session_new(data.c_str(), cache.c_str()));
+    session = Ref<WebKitNetworkSession>::adopt(
+        webkit_network_session_new(paths.data.c_str(), paths.cache.c_str()));
     // The session alone keeps cookies in memory only; a framed application's login must
     // survive a restart, so cookies go to the persistent store in the data folder.
     if (check.use == WebDataUse::on_disk) {
       WebKitCookieManager* manager = webkit_network_session_get_cookie_manager(session.get());
-      webkit_cookie_manager_set_persistent_storage(manager, cookies.get(),
+      webkit_cookie_manager_set_persistent_storage(manager, paths.cookies.c_str(),
                                                    WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
     }
   }

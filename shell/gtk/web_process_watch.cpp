@@ -40,19 +40,30 @@ void WebProcessWatch::terminated() {
 }
 
 void WebProcessWatch::responsiveness_changed() {
-  if (webkit_web_view_get_is_web_process_responsive(view_)) {
-    stop_timer();
-    return;
+  carry_out(hang_step(
+      {webkit_web_view_get_is_web_process_responsive(view_) != FALSE, timer_ != 0, false}));
+}
+
+void WebProcessWatch::carry_out(HangStep step) {
+  switch (step) {
+    case HangStep::nothing:
+      return;
+    case HangStep::stop_timing:
+      stop_timer();
+      return;
+    case HangStep::end_process:
+      webkit_web_view_terminate_web_process(view_);
+      return;
+    case HangStep::start_timing:
+      break;
   }
-  if (timer_) return;
   timer_ = g_timeout_add_seconds(
       static_cast<guint>(kUnresponsiveLimit.count()),
       +[](gpointer data) -> gboolean {
         auto* self = static_cast<WebProcessWatch*>(data);
         self->timer_ = 0;
-        if (!webkit_web_view_get_is_web_process_responsive(self->view_)) {
-          webkit_web_view_terminate_web_process(self->view_);
-        }
+        self->carry_out(hang_step(
+            {webkit_web_view_get_is_web_process_responsive(self->view_) != FALSE, true, true}));
         return G_SOURCE_REMOVE;
       },
       this);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "gobject_ref.h"
+#include "shell/backend/web_process_deaths.h"
 
 namespace shell::gtk {
 
@@ -26,6 +27,7 @@ class WebProcessWatch {
  private:
   void terminated();
   void responsiveness_changed();
+  void carry_out(HangStep step);
   void stop_timer();
 
   WebKitWebView* view_;  // outlives this: the window owns both and drops this first

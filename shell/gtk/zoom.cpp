@@ -12,22 +12,21 @@ struct Zoom {
   WebKitWebView* view;  // owned by the window, which owns this
   RememberedFile* file;
 
-  void set(double level) {
-    level = clamp_zoom(level);
-    webkit_web_view_set_zoom_level(view, level);
-    if (file->state().zoom() == level) return;
-    file->state().set_zoom(level);
+  void press(ZoomKey key) {
+    const ZoomChange change =
+        zoom_change(key, webkit_web_view_get_zoom_level(view), file->state().zoom());
+    webkit_web_view_set_zoom_level(view, change.level);
+    if (!change.save) return;
+    file->state().set_zoom(change.level);
     file->save();
   }
-  double level() const { return webkit_web_view_get_zoom_level(view); }
 };
 
 void add_actions(GtkWindow* window, Zoom* zoom) {
   static const GActionEntry kActions[] = {
       {"zoom-in",
        [](GSimpleAction*, GVariant*, gpointer data) {
-         auto* zoom = static_cast<Zoom*>(data);
-         zoom->set(zoom_in(zoom->level()));
+         static_cast<Zoom*>(data)->press(ZoomKey::in);
        },
        nullptr,
        nullptr,
@@ -35,8 +34,7 @@ void add_actions(GtkWindow* window, Zoom* zoom) {
        {}},
       {"zoom-out",
        [](GSimpleAction*, GVariant*, gpointer data) {
-         auto* zoom = static_cast<Zoom*>(data);
-         zoom->set(zoom_out(zoom->level()));
+         static_cast<Zoom*>(data)->press(ZoomKey::out);
        },
        nullptr,
        nullptr,
@@ -44,7 +42,7 @@ void add_actions(GtkWindow* window, Zoom* zoom) {
        {}},
       {"zoom-reset",
        [](GSimpleAction*, GVariant*, gpointer data) {
-         static_cast<Zoom*>(data)->set(kZoomDefault);
+         static_cast<Zoom*>(data)->press(ZoomKey::reset);
        },
        nullptr,
        nullptr,
@@ -65,9 +63,9 @@ void add_wheel(WebKitWebView* view, Zoom* zoom) {
                                   gpointer data) -> gboolean {
                      const auto state = gtk_event_controller_get_current_event_state(
                          GTK_EVENT_CONTROLLER(controller));
-                     if (!(state & GDK_CONTROL_MASK) || dy == 0) return FALSE;
-                     auto* zoom = static_cast<Zoom*>(data);
-                     zoom->set(dy < 0 ? zoom_in(zoom->level()) : zoom_out(zoom->level()));
+                     const auto key = wheel_zoom((state & GDK_CONTROL_MASK) != 0, dy);
+                     if (!key) return FALSE;
+                     static_cast<Zoom*>(data)->press(*key);
                      return TRUE;
                    }),
                    zoom);
@@ -77,13 +75,15 @@ void add_wheel(WebKitWebView* view, Zoom* zoom) {
 }  // namespace
 
 void enable_zoom(GtkApplication* application, GtkWindow* window, WebKitWebView* view,
-                 RememberedFile& file) {
+                 RememberedFile& file, bool zoom_hotkeys) {
+  const auto start = starting_zoom(zoom_hotkeys, file.state().zoom());
+  if (!start) return;  // the keys and the wheel reach the page, the level stays its own
   auto owned = std::make_unique<Zoom>(Zoom{view, &file});
   Zoom* zoom = owned.get();
   // The window holds the state, so actions and the wheel never outlive it.
   g_object_set_data_full(G_OBJECT(window), "shell-zoom", owned.release(),
                          [](gpointer data) { std::unique_ptr<Zoom>(static_cast<Zoom*>(data)); });
-  webkit_web_view_set_zoom_level(view, clamp_zoom(file.state().zoom().value_or(kZoomDefault)));
+  webkit_web_view_set_zoom_level(view, *start);
   add_actions(window, zoom);
   add_wheel(view, zoom);
 

@@ -1,4 +1,5 @@
-// Zoom of the window's page by keys and wheel, and the level kept across restarts.
+// Zoom of the program's window main: its settings leave the zoom keys off. (A window that turns
+// them on is the shell's GTK test.)
 
 #include <fstream>
 
@@ -35,35 +36,34 @@ class ZoomTest : public DesktopTest {
   AppOptions options;
 };
 
-TEST_F(ZoomTest, CtrlPlusTwiceIsStillThereAfterARestart) {
-  {
-    auto first = start_app(options);
-    ASSERT_TRUE(first);
-    ASSERT_TRUE(frame_loaded(*first));
-    EXPECT_TRUE(width_becomes(*first, 1000));
-    press(*first, "ctrl+plus");
-    ASSERT_TRUE(width_becomes(*first, 909)) << first->value("return window.innerWidth;");
-    press(*first, "ctrl+plus");
-    ASSERT_TRUE(width_becomes(*first, 833)) << first->value("return window.innerWidth;");
-    first->value("quillmoor.invoke('close_app');");
-    ASSERT_TRUE(first->wait_exit(15s));
-  }
-  auto second = start_app(options);
-  ASSERT_TRUE(second);
-  EXPECT_TRUE(width_becomes(*second, 833)) << second->value("return window.innerWidth;");
-
-  // Ctrl+0 goes back to 100 %, Ctrl+Minus below it, Ctrl with the wheel up one step.
-  press(*second, "ctrl+0");
-  EXPECT_TRUE(width_becomes(*second, 1000));
-  press(*second, "ctrl+minus");
-  EXPECT_TRUE(width_becomes(*second, 1111));
-  Rect at = desktop->frame_geometry(second->window());
-  desktop->xdotool({"mousemove", std::to_string(at.x + 500), std::to_string(at.y + 300), "keydown",
-                    "ctrl", "click", "4", "keyup", "ctrl"});
-  EXPECT_TRUE(width_becomes(*second, 1000)) << second->value("return window.innerWidth;");
+// Window main keeps zoom_hotkeys off: Ctrl+Plus reaches the page instead of zooming it, and a
+// level remembered from elsewhere is not applied.
+TEST_F(ZoomTest, WindowMainIsNotZoomedByCtrlPlusNorByARememberedLevel) {
+  const std::string folder = options.data_home + "/com.norvane.quillmoor";
+  ASSERT_EQ(std::system(("mkdir -p '" + folder + "'").c_str()), 0);
+  const std::string remembered = "{\"format\": 1, \"zoom\": 1.5}";
+  std::ofstream(remembered_path()) << remembered;
+  auto app = start_app(options);
+  ASSERT_TRUE(app);
+  ASSERT_TRUE(frame_loaded(*app));
+  EXPECT_TRUE(width_becomes(*app, 1000)) << app->value("return window.innerWidth;");
+  // The host page takes the keys, and writes down each one it sees.
+  app->value(
+      "if (document.activeElement) document.activeElement.blur();"
+      "window.keys = [];"
+      "addEventListener('keydown', (e) => keys.push((e.ctrlKey ? 'ctrl+' : '') + e.key), true);"
+      "return true;");
+  press(*app, "ctrl+plus");
+  // The sentinel: a plain key down the same path, after Ctrl+Plus. Once it is there, a zoom
+  // would have been too.
+  press(*app, "x");
+  ASSERT_TRUE(app->page_eventually("keys.includes('x')")) << app->value("return keys;");
+  EXPECT_EQ(app->value("return keys.includes('ctrl++');"), true) << app->value("return keys;");
+  EXPECT_EQ(app->value("return window.innerWidth;"), 1000);
+  EXPECT_EQ(read_file(remembered_path()), remembered);
 }
 
-TEST_F(ZoomTest, ADamagedFileIsIgnoredWithOneLineAndReplacedByTheNextChange) {
+TEST_F(ZoomTest, ADamagedFileIsIgnoredWithOneLine) {
   const std::string folder = options.data_home + "/com.norvane.quillmoor";
   ASSERT_EQ(std::system(("mkdir -p '" + folder + "'").c_str()), 0);
   std::ofstream(remembered_path()) << "{\"format\": 1, \"zoom\": 1.";
@@ -72,11 +72,6 @@ TEST_F(ZoomTest, ADamagedFileIsIgnoredWithOneLineAndReplacedByTheNextChange) {
   EXPECT_TRUE(width_becomes(*app, 1000));
   EXPECT_NE(app->standard_error().find("ignoring " + remembered_path()), std::string::npos)
       << app->standard_error();
-  press(*app, "ctrl+plus");
-  ASSERT_TRUE(width_becomes(*app, 909));
-  const Json saved = Json::parse(read_file(remembered_path()), nullptr, false);
-  ASSERT_TRUE(saved.is_object()) << read_file(remembered_path());
-  EXPECT_DOUBLE_EQ(saved.value("zoom", 0.0), 1.1);
 }
 
 }  // namespace

@@ -46,5 +46,45 @@ TEST(MediaRequest, ARememberedAnswerDecidesEachKind) {
   EXPECT_EQ(decide_media(remembered, origin, {}), MediaVerdict::deny);
 }
 
+TEST(MediaRequest, DeviceNamesFollowAGrantOfACameraOrMicrophone) {
+  Remembered remembered;
+  const std::string origin = "https://app.example";
+  EXPECT_FALSE(device_names_granted(remembered, origin));
+  remembered.set_permission(origin, "screen", true);
+  EXPECT_FALSE(device_names_granted(remembered, origin));
+  remembered.set_permission(origin, "camera", false);
+  EXPECT_FALSE(device_names_granted(remembered, origin));
+  remembered.set_permission(origin, "microphone", true);
+  EXPECT_TRUE(device_names_granted(remembered, origin));
+  EXPECT_FALSE(device_names_granted(remembered, "https://other.example"));
+}
+
+TEST(MediaRequest, AnAnswerIsKeptPerKindAndAClosedDialogKeepsNothing) {
+  const std::string origin = "https://app.example";
+  const MediaRequest both{true, true, false};
+  struct Case {
+    MediaAnswer answer;
+    bool allowed, kept;
+    std::optional<bool> camera;
+  } cases[] = {
+      {MediaAnswer::allow, true, true, true},
+      {MediaAnswer::deny, false, true, false},
+      {MediaAnswer::dismissed, false, false, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    Remembered remembered;
+    const auto settled = settle_media(remembered, origin, both, c.answer);
+    EXPECT_EQ(settled.allowed, c.allowed);
+    EXPECT_EQ(settled.remembered, c.kept);
+    EXPECT_EQ(remembered.permission(origin, "camera"), c.camera);
+    EXPECT_EQ(remembered.permission(origin, "microphone"), c.camera);
+    EXPECT_EQ(remembered.permission(origin, "screen"), std::nullopt);
+    // What is kept settles the same request without a dialog.
+    const auto next = decide_media(remembered, origin, both);
+    EXPECT_EQ(next,
+              !c.kept ? MediaVerdict::ask : (c.allowed ? MediaVerdict::allow : MediaVerdict::deny));
+  }
+  EXPECT_EQ(kMediaDefaultAnswer, MediaAnswer::deny);
+}
 }  // namespace
 }  // namespace shell

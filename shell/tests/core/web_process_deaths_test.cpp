@@ -51,5 +51,20 @@ TEST(WithQuery, AddsToWhatQueryThereIsAndDropsTheFragment) {
   EXPECT_FALSE(has_query("https://a.example/gave-up", "gave-up"));
 }
 
+TEST(WebProcessDeaths, AProcessIsEndedOnlyIfItStillDoesNotAnswerAtTheLimit) {
+  struct Case {
+    const char* what;
+    HangFacts facts;
+    HangStep step;
+  } cases[] = {
+      {"stops answering", {false, false, false}, HangStep::start_timing},
+      {"stops answering again while timed", {false, true, false}, HangStep::nothing},
+      {"answers again while timed", {true, true, false}, HangStep::stop_timing},
+      {"answers, untimed", {true, false, false}, HangStep::nothing},
+      {"no answer at the limit", {false, true, true}, HangStep::end_process},
+      {"answers at the limit", {true, true, true}, HangStep::nothing},
+  };
+  for (const auto& c : cases) EXPECT_EQ(hang_step(c.facts), c.step) << c.what;
+}
 }  // namespace
 }  // namespace shell

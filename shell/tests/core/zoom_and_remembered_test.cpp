@@ -81,5 +81,50 @@ TEST(Remembered, ADamagedFileIsAnErrorNotAGuess) {
   }
 }
 
+TEST(ZoomSteps, AWindowStartsAtTheRememberedLevelOnlyWithZoomOn) {
+  struct Case {
+    bool zoom_hotkeys;
+    std::optional<double> remembered, start;
+  } cases[] = {
+      {false, std::nullopt, std::nullopt},
+      {false, 1.5, std::nullopt},
+      {true, std::nullopt, 1.0},
+      {true, 1.5, 1.5},
+      {true, 40.0, 3.0},
+      {true, -1.0, 1.0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(starting_zoom(c.zoom_hotkeys, c.remembered), c.start)
+        << c.zoom_hotkeys << " " << c.remembered.value_or(0);
+  }
+}
+
+TEST(ZoomSteps, AKeyMovesTheLevelAndSavesOnlyAChange) {
+  struct Case {
+    ZoomKey key;
+    double current;
+    std::optional<double> remembered;
+    double level;
+    bool save;
+  } cases[] = {
+      {ZoomKey::in, 1.0, std::nullopt, 1.1, true}, {ZoomKey::in, 1.0, 1.0, 1.1, true},
+      {ZoomKey::in, 3.0, 3.0, 3.0, false},         {ZoomKey::out, 0.3, 0.3, 0.3, false},
+      {ZoomKey::out, 1.1, 1.1, 1.0, true},         {ZoomKey::reset, 2.0, 2.0, 1.0, true},
+      {ZoomKey::reset, 1.0, 1.0, 1.0, false},      {ZoomKey::reset, 1.0, std::nullopt, 1.0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.current);
+    const auto change = zoom_change(c.key, c.current, c.remembered);
+    EXPECT_DOUBLE_EQ(change.level, c.level);
+    EXPECT_EQ(change.save, c.save);
+  }
+}
+
+TEST(ZoomSteps, OnlyACtrlWheelStepZooms) {
+  EXPECT_EQ(wheel_zoom(true, -1), ZoomKey::in);
+  EXPECT_EQ(wheel_zoom(true, 1), ZoomKey::out);
+  EXPECT_EQ(wheel_zoom(true, 0), std::nullopt);
+  EXPECT_EQ(wheel_zoom(false, -1), std::nullopt);
+}
 }  // namespace
 }  // namespace shell

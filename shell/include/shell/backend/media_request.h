@@ -37,4 +37,28 @@ enum class MediaVerdict { allow, deny, ask };
 MediaVerdict decide_media(const Remembered& remembered, std::string_view origin,
                           const MediaRequest& request);
 
+// Device names (the labels of the page's device list), as browsers give them: once the user has
+// let the origin use a camera or a microphone.
+bool device_names_granted(const Remembered& remembered, std::string_view origin);
+
+// How the user's dialog ended.
+enum class MediaAnswer {
+  allow,
+  deny,
+  dismissed,  // closed without an answer
+};
+
+// The dialog's default button, what a stray Enter does: refusing.
+inline constexpr MediaAnswer kMediaDefaultAnswer = MediaAnswer::deny;
+
+struct MediaSettled {
+  bool allowed = false;
+  bool remembered = false;  // the answer was kept: the remembered state changed and is saved
+};
+
+// Settles an asked request. An answer is kept for each kind asked, so that a later request of
+// the same kinds is not asked again; a dismissed dialog refuses this request and keeps nothing.
+MediaSettled settle_media(Remembered& remembered, std::string_view origin,
+                          const MediaRequest& request, MediaAnswer answer);
+
 }  // namespace shell

@@ -13,6 +13,23 @@ namespace shell {
 // A web process that has not answered for this long is ended, and counts as a death.
 inline constexpr std::chrono::seconds kUnresponsiveLimit{15};
 
+// What the watch of a web process's answers does when the web view says whether it answers, or
+// when kUnresponsiveLimit has passed since it stopped.
+struct HangFacts {
+  bool responsive = true;
+  bool timing = false;        // the limit is being timed
+  bool limit_passed = false;  // this is the end of the timing
+};
+
+enum class HangStep {
+  nothing,
+  start_timing,
+  stop_timing,
+  end_process,  // still no answer after the limit: ended, so that it counts as a death
+};
+
+HangStep hang_step(const HangFacts& facts);
+
 enum class WebProcessVerdict { reload, give_up };
 
 // Three deaths within a minute stop the reloads: a page that kills its process every time would

@@ -1,0 +1,52 @@
+#include "shell/backend/download_rule.h"
+
+#include <utility>
+
+#include "modules/user_folders.h"
+#include "shell/backend/download_name.h"
+
+namespace shell {
+
+bool response_becomes_download(const ResponseFacts& response) {
+  if (response.showable) return false;
+  const unsigned status = response.status;
+  return status >= 200 && status <= 299 && status != 204 && status != 205;
+}
+
+std::string download_folder() {
+  // The download folder always has a fallback, so there is always an answer.
+  auto folder = user_folder("download", process_folder_environment({}));
+  return folder ? std::move(folder).value() : std::string();
+}
+
+std::optional<std::string> save_under_free_name(
+    std::string_view name, const std::function<bool(const std::string&)>& taken,
+    const std::function<MoveResult(const std::string&)>& move) {
+  for (int attempt = 0; attempt < kSaveAttempts; ++attempt) {
+    const std::string chosen = free_file_name(name, taken);
+    switch (move(chosen)) {
+      case MoveResult::moved:
+        return chosen;
+      case MoveResult::name_taken:
+        continue;
+      case MoveResult::failed:
+        return std::nullopt;
+    }
+  }
+  return std::nullopt;
+}
+
+DownloadNotice download_saved_notice(std::string_view path) {
+  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+  const auto slash = path.rfind('/');
+  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  std::string_view folder = ".";
+  if (slash == 0) {
+    folder = "/";
+  } else if (slash != std::string_view::npos) {
+    folder = path.substr(0, slash);
+  }
+  return {"Download complete", std::string(name) + " is in " + std::string(folder)};
+}
+
+}  // namespace shell

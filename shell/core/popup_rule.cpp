@@ -1,0 +1,27 @@
+#include "shell/backend/popup_rule.h"
+
+#include <utility>
+
+namespace shell {
+
+bool window_open_gets_view(bool user_gesture, bool from_popup) {
+  return user_gesture && !from_popup;
+}
+
+NavigationRequest window_open_request(std::string target, ViewSize asked, ViewSize opener) {
+  const bool popup = asked.width > 0 && asked.height > 0 &&
+                     (asked.width != opener.width || asked.height != opener.height);
+  return {popup ? NavigationKind::window_open_popup : NavigationKind::window_open,
+          NavigationFrame::frame, std::move(target), true};
+}
+
+NavigationRequest noopener_request(std::string target) {
+  return {NavigationKind::window_open, NavigationFrame::frame, std::move(target), true};
+}
+
+ViewSize popup_window_size(ViewSize asked) {
+  return {asked.width > 0 ? asked.width : kPopupDefaultSize.width,
+          asked.height > 0 ? asked.height : kPopupDefaultSize.height};
+}
+
+}  // namespace shell

@@ -1,0 +1,31 @@
+#include "shell/backend/view_policy.h"
+
+namespace shell {
+
+namespace {
+
+bool opens_another_window(NavigationKind kind) {
+  return kind == NavigationKind::blank_target || kind == NavigationKind::link_new_tab;
+}
+
+}  // namespace
+
+PolicyStep policy_step(const PolicyFacts& facts) {
+  const bool popup = facts.view == ViewRole::popup;
+  switch (facts.question) {
+    case PolicyQuestion::navigation_action:
+      if (popup && !opens_another_window(facts.kind)) return PolicyStep::webkit;
+      return PolicyStep::navigation;
+    case PolicyQuestion::new_window_action:
+      return opens_another_window(facts.kind) ? PolicyStep::navigation : PolicyStep::webkit;
+    case PolicyQuestion::response:
+      if (popup) return PolicyStep::webkit;
+      if (response_becomes_download(facts.response)) return PolicyStep::download;
+      return facts.response.main_resource ? PolicyStep::navigation : PolicyStep::webkit;
+    case PolicyQuestion::other:
+      break;
+  }
+  return PolicyStep::webkit;
+}
+
+}  // namespace shell

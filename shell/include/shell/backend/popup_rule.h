@@ -1,0 +1,35 @@
+#pragma once
+// window.open() from a window's page: which calls get a web view at all, which of them is a
+// sign-in popup, and the size of a popup's window. Where each one goes is the navigation rule's.
+
+#include <string>
+
+#include "shell/navigation.h"
+
+namespace shell {
+
+struct ViewSize {
+  int width = 0, height = 0;
+};
+
+// A popup whose page asked for no usable size.
+inline constexpr ViewSize kPopupDefaultSize{500, 600};
+
+// Whether WebKit's `create` gets a view. The navigation rule drops every window.open() that no
+// gesture of the user's made, so none is worth a view; and a popup opens no popup of its own:
+// sign-in flows do not need one.
+bool window_open_gets_view(bool user_gesture, bool from_popup);
+
+// What a window.open() asks for, told once WebKit has set the new view's geometry. WebKit gives
+// every new window a geometry, and a window.open() that asked for no size gets the opener's: so
+// a popup is told by a size other than that, and one that asks for exactly the opener's size
+// goes where a plain new window would.
+NavigationRequest window_open_request(std::string target, ViewSize asked, ViewSize opener);
+
+// A popup opened with "noopener" cannot answer a sign-in: it goes where a plain new window would.
+NavigationRequest noopener_request(std::string target);
+
+// The popup window's size: what the page asked for, each side on its own.
+ViewSize popup_window_size(ViewSize asked);
+
+}  // namespace shell

@@ -1,0 +1,46 @@
+#pragma once
+// The one order in which a web view's policy questions are answered. WebKit asks each of them
+// through one signal (`decide-policy`); the backend has one handler per view, which reports what
+// WebKit asks and carries out the step named here.
+
+#include "shell/backend/download_rule.h"
+#include "shell/navigation.h"
+
+namespace shell {
+
+enum class PolicyQuestion {
+  navigation_action,  // a frame is about to go somewhere
+  new_window_action,  // a link, form or script asks for a new window
+  response,           // a response is about to be shown
+  other,
+};
+
+enum class ViewRole {
+  window,  // a window's own view, with the page API
+  popup,   // a sign-in popup: its page goes wherever the sign-in takes it
+};
+
+struct PolicyFacts {
+  PolicyQuestion question = PolicyQuestion::other;
+  ViewRole view = ViewRole::window;
+  NavigationKind kind = NavigationKind::script;  // for the two actions
+  ResponseFacts response;                        // for a response
+};
+
+enum class PolicyStep {
+  webkit,      // WebKit goes on as it would
+  navigation,  // the navigation rule decides; its verdict is carried out
+  download,    // the response is saved as a download
+};
+
+// - A window's navigations are all the navigation rule's. Of its new windows only those a link
+//   or a form asks for are: window.open() goes through `create`, where WebKit says whether the
+//   page asked for a popup.
+// - In a popup only what would open yet another window is decided (it goes to the browser).
+// - A response that the view cannot show becomes a download, in any frame, before anything else
+//   is asked of it; otherwise the main frame's document is decided once more by where it really
+//   is (after redirects, and for navigations WebKit named no frame for). A popup's responses are
+//   WebKit's.
+PolicyStep policy_step(const PolicyFacts& facts);
+
+}  // namespace shell

@@ -1,0 +1,56 @@
+// window.open(): which calls get a view, which are popups, and the popup window's size.
+
+#include "shell/backend/popup_rule.h"
+
+#include <gtest/gtest.h>
+
+namespace shell {
+namespace {
+
+TEST(PopupRule, OnlyAGestureOfAWindowsPageGetsAView) {
+  EXPECT_TRUE(window_open_gets_view(true, false));
+  EXPECT_FALSE(window_open_gets_view(false, false));
+  EXPECT_FALSE(window_open_gets_view(true, true));  // a popup's own popups
+  EXPECT_FALSE(window_open_gets_view(false, true));
+}
+
+TEST(PopupRule, APopupIsToldByASizeOtherThanTheOpeners) {
+  const ViewSize opener{1000, 700};
+  struct Case {
+    ViewSize asked;
+    NavigationKind kind;
+  } cases[] = {
+      {{500, 600}, NavigationKind::window_open_popup},
+      {{1000, 600}, NavigationKind::window_open_popup},  // one side differs
+      {{1000, 700}, NavigationKind::window_open},        // no size asked: WebKit's default
+      {{0, 600}, NavigationKind::window_open},
+      {{500, 0}, NavigationKind::window_open},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.asked.width) + "x" + std::to_string(c.asked.height));
+    const auto request = window_open_request("https://id.example/", c.asked, opener);
+    EXPECT_EQ(request.kind, c.kind);
+    EXPECT_EQ(request.target, "https://id.example/");
+    EXPECT_TRUE(request.user_gesture);  // `create` gave a view only to a gesture
+  }
+  EXPECT_EQ(noopener_request("https://id.example/").kind, NavigationKind::window_open);
+}
+
+TEST(PopupRule, APopupWindowTakesTheSizeAskedForAndTheDefaultForWhatIsMissing) {
+  struct Case {
+    ViewSize asked, window;
+  } cases[] = {
+      {{320, 480}, {320, 480}},
+      {{0, 480}, {500, 480}},
+      {{320, -1}, {320, 600}},
+      {{0, 0}, {500, 600}},
+  };
+  for (const auto& c : cases) {
+    const auto size = popup_window_size(c.asked);
+    EXPECT_EQ(size.width, c.window.width);
+    EXPECT_EQ(size.height, c.window.height);
+  }
+}
+
+}  // namespace
+}  // namespace shell

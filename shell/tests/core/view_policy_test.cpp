@@ -1,0 +1,56 @@
+// The order of a view's policy questions: which rule answers each, in a window and in a popup.
+
+#include "shell/backend/view_policy.h"
+
+#include <gtest/gtest.h>
+
+namespace shell {
+namespace {
+
+using enum PolicyQuestion;
+using Kind = NavigationKind;
+using Step = PolicyStep;
+
+TEST(ViewPolicy, ActionsGoToTheNavigationRuleAsTheViewNeedsThem) {
+  struct Case {
+    PolicyQuestion question;
+    Kind kind;
+    Step window, popup;
+  } cases[] = {
+      {navigation_action, Kind::link, Step::navigation, Step::webkit},
+      {navigation_action, Kind::script, Step::navigation, Step::webkit},
+      {navigation_action, Kind::link_new_tab, Step::navigation, Step::navigation},
+      {new_window_action, Kind::blank_target, Step::navigation, Step::navigation},
+      // window.open(): decided at `create`, once the popup features are known.
+      {new_window_action, Kind::window_open, Step::webkit, Step::webkit},
+      {other, Kind::link, Step::webkit, Step::webkit},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.kind));
+    EXPECT_EQ(policy_step({c.question, ViewRole::window, c.kind, {}}), c.window);
+    EXPECT_EQ(policy_step({c.question, ViewRole::popup, c.kind, {}}), c.popup);
+  }
+}
+
+TEST(ViewPolicy, AnUnshowableResponseIsADownloadBeforeThePageRuleIsAsked) {
+  struct Case {
+    const char* what;
+    ResponseFacts response;
+    Step window;
+  } cases[] = {
+      {"the page, showable", {true, true, 200}, Step::navigation},
+      {"the page, a file type without a viewer", {true, false, 200}, Step::download},
+      {"the page, an empty answer", {true, false, 204}, Step::navigation},
+      {"a frame's document, showable", {false, true, 200}, Step::webkit},
+      {"a frame's file", {false, false, 200}, Step::download},
+      {"a frame's error page", {false, false, 404}, Step::webkit},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(policy_step({response, ViewRole::window, Kind::script, c.response}), c.window);
+    EXPECT_EQ(policy_step({response, ViewRole::popup, Kind::script, c.response}), Step::webkit);
+  }
+}
+
+}  // namespace
+}  // namespace shell
