@@ -38,7 +38,6 @@ class GtkBackend final : public Backend {
                                                             WindowWiring wiring) override;
   int run_impl(LoopEvents events) override;
   void quit_impl() override;
-  std::vector<Plugin> core_modules_impl(ModuleServices& services) override;
   Desktop& desktop_impl() override { return desktop_; }
 
   void install_default_menu();
