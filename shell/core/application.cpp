@@ -216,8 +216,6 @@ Expected<Application> Builder::build(Context context, std::unique_ptr<Backend> b
   impl->presence = std::make_unique<Presence>(impl->backend->desktop(),
                                               impl->context.identity.identifier, std::move(icon));
   std::vector<Plugin> plugins = impl->modules->plugins();
-  std::ranges::move(impl->backend->core_modules(impl->modules->services()),
-                    std::back_inserter(plugins));
   std::ranges::move(plugins_, std::back_inserter(plugins));
   std::vector<std::string> plugin_scripts;
   for (const auto& plugin : plugins) {

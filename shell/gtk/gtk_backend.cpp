@@ -6,7 +6,6 @@
 #include <gdk/x11/gdkx.h>
 #endif
 
-#include "modules/gtk_modules.h"
 #include "native_window.h"
 #include "renderer_choice.h"
 #include "shell/backend/single_instance.h"
@@ -108,10 +107,6 @@ void GtkBackend::install_default_menu() {
 Expected<std::shared_ptr<WindowBackend>> GtkBackend::open_window_impl(
     const WindowSettings& settings, WindowWiring wiring) {
   return std::shared_ptr<WindowBackend>(NativeWindow::create(*this, settings, std::move(wiring)));
-}
-
-std::vector<Plugin> GtkBackend::core_modules_impl(ModuleServices& services) {
-  return gtk_core_modules(services);
 }
 
 int GtkBackend::run_impl(LoopEvents events) {

@@ -38,7 +38,6 @@ class GtkBackend final : public Backend {
                                                             WindowWiring wiring) override;
   int run_impl(LoopEvents events) override;
   void quit_impl() override;
-  std::vector<Plugin> core_modules_impl(ModuleServices& services) override;
   Desktop& desktop_impl() override { return desktop_; }
   std::span<const std::string_view> unsupported_window_settings_impl() const override;
 

@@ -59,7 +59,10 @@ std::shared_ptr<NativeWindow> NativeWindow::create(GtkBackend& backend,
 
 NativeWindow::NativeWindow(Token, GtkBackend& backend, const WindowSettings& settings,
                            WindowWiring wiring)
-    : WindowBackend(settings.label), backend_(backend), wiring_(std::move(wiring)) {}
+    : WindowBackend(settings.label),
+      backend_(backend),
+      wiring_(std::move(wiring)),
+      maximizable_(settings.maximizable) {}
 
 NativeWindow::~NativeWindow() {
   connections_.clear();

@@ -48,6 +48,15 @@ class NativeWindow final : public WindowBackend, public std::enable_shared_from_
   void evaluate_script_impl(const std::string& script) override;
   void evaluate_for_result_impl(std::string body,
                                 std::function<void(bool ok, std::string json)> done) override;
+  // What the window and its view show now: native_window_queries.cpp.
+  WindowState state_impl() const override;
+  WindowGeometry geometry_impl() const override;
+  ScreenFacts screen_impl() const override;
+  void maximize_impl() override;
+  void unmaximize_impl() override;
+  void toggle_inspector_impl() override;
+  Expected<Pixmap> decode_image_impl(const Bytes& encoded) const override;
+  Expected<Pixmap> read_image_impl(const std::string& path) const override;
 
   void build(const WindowSettings& settings);
   // Every load of the window's page: an own page from its bytes under its URL, anything else
@@ -79,6 +88,7 @@ class NativeWindow final : public WindowBackend, public std::enable_shared_from_
   std::unique_ptr<MediaPrompts> media_;  // with its dialog, gone before the window
   std::unique_ptr<PopupMenu> popup_menu_;
   bool urgent_ = false;
+  bool maximizable_ = true;  // GTK has no such property: the settings' word is kept here
 };
 
 }  // namespace shell::gtk

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "command_table.h"
 #include "core_modules.h"
-#include "module_plugin.h"
 
 #ifndef SHELL_VERSION
 #error "SHELL_VERSION is set by the build from the shell project's version"
@@ -22,65 +22,94 @@ std::string running_executable() {
 
 constexpr std::int64_t kMaxHandler = (std::int64_t{1} << 53) - 1;  // a page's safe integer
 
+Expected<std::pair<std::string, std::int64_t>> listener_args(const CallArgs& args) {
+  auto event = args.string("event");
+  if (!event) return event.error();
+  if (!valid_event_name(event.value())) return args.invalid("event", "not an event name");
+  auto handler = args.integer("handler", 0, kMaxHandler);
+  if (!handler) return handler.error();
+  return std::pair{std::move(event).value(), handler.value()};
+}
+
 }  // namespace
 
 std::string bundle_type(std::string_view executable) {
   return executable.starts_with("/usr/") ? "deb" : "unpackaged";
 }
 
-Plugin CoreModules::app_module() {
-  const Identity& identity = services_.context.identity;
-  const auto listener_args =
-      [](const CallArgs& args) -> Expected<std::pair<std::string, std::int64_t>> {
-    auto event = args.string("event");
-    if (!event) return event.error();
-    if (!valid_event_name(event.value())) return args.invalid("event", "not an event name");
-    auto handler = args.integer("handler", 0, kMaxHandler);
-    if (!handler) return handler.error();
-    return std::pair{std::move(event).value(), handler.value()};
+std::span<const CommandSpec> CoreModules::app_commands() {
+  constexpr std::string_view kApp = "core:app:default";
+  static const CommandSpec rows[] = {
+      {"app",
+       "version",
+       {kApp},
+       "{}",
+       "string",
+       [](CoreModules& self, Invocation&, const CallArgs&) -> Expected<Json> {
+         return Json(self.services_.context.identity.version);
+       }},
+      {"app",
+       "name",
+       {kApp},
+       "{}",
+       "string",
+       [](CoreModules& self, Invocation&, const CallArgs&) -> Expected<Json> {
+         return Json(self.services_.context.identity.product_name);
+       }},
+      {"app",
+       "identifier",
+       {kApp},
+       "{}",
+       "string",
+       [](CoreModules& self, Invocation&, const CallArgs&) -> Expected<Json> {
+         return Json(self.services_.context.identity.identifier);
+       }},
+      {"app",
+       "bundle_type",
+       {kApp},
+       "{}",
+       "\"deb\" | \"unpackaged\"",
+       [](CoreModules&, Invocation&, const CallArgs&) -> Expected<Json> {
+         return Json(bundle_type(running_executable()));
+       }},
+      {"app",
+       "shell_version",
+       {kApp},
+       "{}",
+       "string",
+       [](CoreModules&, Invocation&, const CallArgs&) -> Expected<Json> {
+         return Json(SHELL_VERSION);
+       }},
+      {"app",
+       "register_listener",
+       {kApp},
+       "{event: string, handler: number}",
+       "null",
+       [](CoreModules& self, Invocation& call, const CallArgs& args) -> Expected<Json> {
+         auto listener = listener_args(args);
+         if (!listener) return listener.error();
+         if (!call.window.exists()) return Error{"window not found"};
+         auto& [event, handler] = listener.value();
+         self.app_listeners_.push_back({call.window.label(), std::move(event), handler});
+         return Json(nullptr);
+       }},
+      {"app",
+       "remove_listener",
+       {kApp},
+       "{event: string, handler: number}",
+       "null",
+       [](CoreModules& self, Invocation& call, const CallArgs& args) -> Expected<Json> {
+         auto listener = listener_args(args);
+         if (!listener) return listener.error();
+         const auto& [event, handler] = listener.value();
+         const std::string window = call.window.label();
+         std::erase_if(self.app_listeners_, [&](const AppListener& l) {
+           return l.window == window && l.event == event && l.handler == handler;
+         });
+         return Json(nullptr);
+       }},
   };
-  return module_plugin(
-      "app",
-      {
-          {"version",
-           [&identity](Invocation&, const CallArgs&) -> Expected<Json> {
-             return Json(identity.version);
-           }},
-          {"name",
-           [&identity](Invocation&, const CallArgs&) -> Expected<Json> {
-             return Json(identity.product_name);
-           }},
-          {"identifier",
-           [&identity](Invocation&, const CallArgs&) -> Expected<Json> {
-             return Json(identity.identifier);
-           }},
-          {"bundle_type",
-           [](Invocation&, const CallArgs&) -> Expected<Json> {
-             return Json(bundle_type(running_executable()));
-           }},
-          {"shell_version",
-           [](Invocation&, const CallArgs&) -> Expected<Json> { return Json(SHELL_VERSION); }},
-          {"register_listener",
-           [this, listener_args](Invocation& call, const CallArgs& args) -> Expected<Json> {
-             auto listener = listener_args(args);
-             if (!listener) return listener.error();
-             if (!call.window.exists()) return Error{"window not found"};
-             auto& [event, handler] = listener.value();
-             app_listeners_.push_back({call.window.label(), std::move(event), handler});
-             return Json(nullptr);
-           }},
-          {"remove_listener",
-           [this, listener_args](Invocation& call, const CallArgs& args) -> Expected<Json> {
-             auto listener = listener_args(args);
-             if (!listener) return listener.error();
-             const auto& [event, handler] = listener.value();
-             const std::string window = call.window.label();
-             std::erase_if(app_listeners_, [&](const AppListener& l) {
-               return l.window == window && l.event == event && l.handler == handler;
-             });
-             return Json(nullptr);
-           }},
-      });
+  return rows;
 }
 
 }  // namespace shell

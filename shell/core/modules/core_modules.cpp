@@ -1,5 +1,6 @@
 #include "core_modules.h"
 
+#include "module_plugin.h"
 #include "page_call.h"
 
 namespace shell {
@@ -12,12 +13,12 @@ CoreModules::CoreModules(const Context& context, std::function<std::vector<Windo
 
 std::vector<Plugin> CoreModules::plugins() {
   std::vector<Plugin> out;
-  out.push_back(app_module());
-  out.push_back(event_module());
-  out.push_back(path_module());
-  out.push_back(resources_module());
+  for (const char* name : {"app", "event", "path", "resources"}) {
+    out.push_back(module_plugin(name, *this));
+  }
   out.push_back(menu_module());
   out.push_back(tray_module());
+  for (const char* name : {"window", "webview", "image"}) out.push_back(module_plugin(name, *this));
   return out;
 }
 

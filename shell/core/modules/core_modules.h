@@ -1,8 +1,9 @@
 #pragma once
-// The shell's portable core modules (app, event, path, resources, menu and tray) and the state
-// that they share for one application.
+// The shell's core modules (app, event, path, resources, menu, tray, window, webview and image)
+// and the state that they share for one application.
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,8 @@
 #include "shell/plugin.h"
 
 namespace shell {
+
+struct CommandSpec;
 
 class CoreModules {
  public:
@@ -46,11 +49,13 @@ class CoreModules {
   };
   const std::vector<AppListener>& app_listeners() const { return app_listeners_; }
 
+  // The command table's rows of the modules whose code is this class's own.
+  static std::span<const CommandSpec> app_commands();
+  static std::span<const CommandSpec> event_commands();
+  static std::span<const CommandSpec> path_commands();
+  static std::span<const CommandSpec> resources_commands();
+
  private:
-  Plugin app_module();
-  Plugin event_module();
-  Plugin path_module();
-  Plugin resources_module();
   void deliver(const EventListener& listener, const Json& payload);
   Plugin menu_module();
   Plugin tray_module();

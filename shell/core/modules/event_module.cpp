@@ -1,7 +1,7 @@
 // The event module: pages listen to events by name and emit them to every window or to one.
 
+#include "command_table.h"
 #include "core_modules.h"
-#include "module_plugin.h"
 
 namespace shell {
 
@@ -25,58 +25,74 @@ Json payload_of(const CallArgs& args) {
 
 }  // namespace
 
-Plugin CoreModules::event_module() {
-  return module_plugin(
-      "event",
-      {
-          {"listen",
-           [this](Invocation& call, const CallArgs& args) -> Expected<Json> {
-             auto event = event_name(args);
-             if (!event) return event.error();
-             auto target = args.optional_string("target");
-             if (!target) return target.error();
-             auto handler = args.integer("handler", 0, kMaxSafeInteger);
-             if (!handler) return handler.error();
-             if (!call.window.exists()) return Error{"window not found"};
-             const std::string window = call.window.label();
-             const bool own = !target.value() || *target.value() == window;
-             const auto id =
-                 events_.listen(window, event.value(), std::move(target).value(), handler.value());
-             // The page registered its callback before it asked: a kept state reaches it.
-             for (const Kept& kept : kept_) {
-               if (own && kept.window == window && kept.event == event.value()) {
-                 deliver({id, window, event.value(), std::nullopt, handler.value()}, kept.payload);
-               }
-             }
-             return Json(id);
-           }},
-          {"unlisten",
-           [this](Invocation& call, const CallArgs& args) -> Expected<Json> {
-             auto event = event_name(args);
-             if (!event) return event.error();
-             auto id = args.integer("id", 0, kMaxSafeInteger);
-             if (!id) return id.error();
-             events_.unlisten(call.window.label(), event.value(),
-                              static_cast<std::uint64_t>(id.value()));
-             return Json(nullptr);
-           }},
-          {"emit",
-           [this](Invocation&, const CallArgs& args) -> Expected<Json> {
-             auto event = event_name(args);
-             if (!event) return event.error();
-             emit(event.value(), payload_of(args), std::nullopt);
-             return Json(nullptr);
-           }},
-          {"emit_to",
-           [this](Invocation&, const CallArgs& args) -> Expected<Json> {
-             auto target = args.string("target");
-             if (!target) return target.error();
-             auto event = event_name(args);
-             if (!event) return event.error();
-             emit(event.value(), payload_of(args), target.value());
-             return Json(nullptr);
-           }},
-      });
+std::span<const CommandSpec> CoreModules::event_commands() {
+  constexpr std::string_view kEvent = "core:event:default";
+  static const CommandSpec rows[] = {
+      {"event",
+       "listen",
+       {kEvent},
+       "{event: string, target?: string, handler: number}",
+       "number",
+       [](CoreModules& self, Invocation& call, const CallArgs& args) -> Expected<Json> {
+         auto event = event_name(args);
+         if (!event) return event.error();
+         auto target = args.optional_string("target");
+         if (!target) return target.error();
+         auto handler = args.integer("handler", 0, kMaxSafeInteger);
+         if (!handler) return handler.error();
+         if (!call.window.exists()) return Error{"window not found"};
+         const std::string window = call.window.label();
+         const bool own = !target.value() || *target.value() == window;
+         const auto id =
+             self.events_.listen(window, event.value(), std::move(target).value(), handler.value());
+         // The page registered its callback before it asked: a kept state reaches it.
+         for (const Kept& kept : self.kept_) {
+           if (own && kept.window == window && kept.event == event.value()) {
+             self.deliver({id, window, event.value(), std::nullopt, handler.value()}, kept.payload);
+           }
+         }
+         return Json(id);
+       }},
+      {"event",
+       "unlisten",
+       {kEvent},
+       "{event: string, id: number}",
+       "null",
+       [](CoreModules& self, Invocation& call, const CallArgs& args) -> Expected<Json> {
+         auto event = event_name(args);
+         if (!event) return event.error();
+         auto id = args.integer("id", 0, kMaxSafeInteger);
+         if (!id) return id.error();
+         self.events_.unlisten(call.window.label(), event.value(),
+                               static_cast<std::uint64_t>(id.value()));
+         return Json(nullptr);
+       }},
+      {"event",
+       "emit",
+       {kEvent},
+       "{event: string, payload?: any}",
+       "null",
+       [](CoreModules& self, Invocation&, const CallArgs& args) -> Expected<Json> {
+         auto event = event_name(args);
+         if (!event) return event.error();
+         self.emit(event.value(), payload_of(args), std::nullopt);
+         return Json(nullptr);
+       }},
+      {"event",
+       "emit_to",
+       {kEvent},
+       "{target: string, event: string, payload?: any}",
+       "null",
+       [](CoreModules& self, Invocation&, const CallArgs& args) -> Expected<Json> {
+         auto target = args.string("target");
+         if (!target) return target.error();
+         auto event = event_name(args);
+         if (!event) return event.error();
+         self.emit(event.value(), payload_of(args), target.value());
+         return Json(nullptr);
+       }},
+  };
+  return rows;
 }
 
 }  // namespace shell

@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "core_modules.h"
-#include "shell/backend/menu_layout.h"
 #include "module_plugin.h"
+#include "shell/backend/menu_layout.h"
 
 namespace shell {
 

@@ -21,6 +21,10 @@ struct ModuleCommand {
 
 Plugin module_plugin(std::string name, std::vector<ModuleCommand> commands);
 
+class CoreModules;
+// The module of the command table's rows named `name`, answering through `modules`.
+Plugin module_plugin(std::string name, CoreModules& modules);
+
 // The window a call acts on: the one its optional `label` names, else the caller's.
 Expected<Window> target_window(const Invocation& call, const CallArgs& args,
                                const ModuleServices& services);

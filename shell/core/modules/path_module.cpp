@@ -5,8 +5,8 @@
 #include <array>
 #include <climits>
 
+#include "command_table.h"
 #include "core_modules.h"
-#include "module_plugin.h"
 #include "path_arithmetic.h"
 #include "user_folders.h"
 
@@ -34,63 +34,98 @@ bool stays_inside(std::string_view path) {
 }
 
 // The commands that take one `path`.
-template <typename F>
-ModuleCommand one_path(std::string_view name, F f) {
-  return {name, [f](Invocation&, const CallArgs& args) -> Expected<Json> {
-            auto path = args.string("path");
-            if (!path) return path.error();
-            return Json(f(path.value()));
-          }};
+template <auto f>
+Expected<Json> one_path(CoreModules&, Invocation&, const CallArgs& args) {
+  auto path = args.string("path");
+  if (!path) return path.error();
+  return Json(f(path.value()));
 }
+
+constexpr std::string_view kPath = "core:path:default";
 
 }  // namespace
 
-Plugin CoreModules::path_module() {
-  const std::string& identifier = services_.context.identity.identifier;
-  return module_plugin(
-      "path",
-      {
-          {"resolve_directory",
-           [&identifier](Invocation&, const CallArgs& args) -> Expected<Json> {
-             auto directory = args.string("directory");
-             if (!directory) return directory.error();
-             auto path = args.optional_string("path");
-             if (!path) return path.error();
-             if (path.value() && !stays_inside(*path.value())) {
-               return args.invalid("path", "a relative path without `..`");
-             }
-             // Read afresh each time: the environment and the user's folder file may change.
-             auto folder = user_folder(directory.value(), process_folder_environment(identifier));
-             if (!folder) return folder.error();
-             if (!path.value()) return Json(folder.value());
-             const std::array<std::string, 2> parts{folder.value(), *path.value()};
-             return Json(paths::join(parts));
-           }},
-          {"resolve",
-           [](Invocation&, const CallArgs& args) -> Expected<Json> {
-             auto parts = args.strings("paths");
-             if (!parts) return parts.error();
-             return Json(paths::resolve(parts.value(), current_folder()));
-           }},
-          {"join",
-           [](Invocation&, const CallArgs& args) -> Expected<Json> {
-             auto parts = args.strings("paths");
-             if (!parts) return parts.error();
-             return Json(paths::join(parts.value()));
-           }},
-          one_path("normalize", [](const std::string& p) { return paths::normalize(p); }),
-          one_path("dirname", [](const std::string& p) { return paths::dirname(p); }),
-          one_path("extname", [](const std::string& p) { return paths::extname(p); }),
-          one_path("is_absolute", [](const std::string& p) { return paths::is_absolute(p); }),
-          {"basename",
-           [](Invocation&, const CallArgs& args) -> Expected<Json> {
-             auto path = args.string("path");
-             if (!path) return path.error();
-             auto ext = args.optional_string("ext");
-             if (!ext) return ext.error();
-             return Json(paths::basename(path.value(), ext.value().value_or("")));
-           }},
-      });
+std::span<const CommandSpec> CoreModules::path_commands() {
+  static const CommandSpec rows[] = {
+      {"path",
+       "resolve_directory",
+       {kPath},
+       "{directory: string, path?: string}",
+       "string",
+       [](CoreModules& self, Invocation&, const CallArgs& args) -> Expected<Json> {
+         const std::string& identifier = self.services_.context.identity.identifier;
+         auto directory = args.string("directory");
+         if (!directory) return directory.error();
+         auto path = args.optional_string("path");
+         if (!path) return path.error();
+         if (path.value() && !stays_inside(*path.value())) {
+           return args.invalid("path", "a relative path without `..`");
+         }
+         // Read afresh each time: the environment and the user's folder file may change.
+         auto folder = user_folder(directory.value(), process_folder_environment(identifier));
+         if (!folder) return folder.error();
+         if (!path.value()) return Json(folder.value());
+         const std::array<std::string, 2> parts{folder.value(), *path.value()};
+         return Json(paths::join(parts));
+       }},
+      {"path",
+       "resolve",
+       {kPath},
+       "{paths: string[]}",
+       "string",
+       [](CoreModules&, Invocation&, const CallArgs& args) -> Expected<Json> {
+         auto parts = args.strings("paths");
+         if (!parts) return parts.error();
+         return Json(paths::resolve(parts.value(), current_folder()));
+       }},
+      {"path",
+       "join",
+       {kPath},
+       "{paths: string[]}",
+       "string",
+       [](CoreModules&, Invocation&, const CallArgs& args) -> Expected<Json> {
+         auto parts = args.strings("paths");
+         if (!parts) return parts.error();
+         return Json(paths::join(parts.value()));
+       }},
+      {"path",
+       "normalize",
+       {kPath},
+       "{path: string}",
+       "string",
+       one_path<[](const std::string& p) { return paths::normalize(p); }>},
+      {"path",
+       "dirname",
+       {kPath},
+       "{path: string}",
+       "string",
+       one_path<[](const std::string& p) { return paths::dirname(p); }>},
+      {"path",
+       "extname",
+       {kPath},
+       "{path: string}",
+       "string",
+       one_path<[](const std::string& p) { return paths::extname(p); }>},
+      {"path",
+       "is_absolute",
+       {kPath},
+       "{path: string}",
+       "boolean",
+       one_path<[](const std::string& p) { return paths::is_absolute(p); }>},
+      {"path",
+       "basename",
+       {kPath},
+       "{path: string, ext?: string}",
+       "string",
+       [](CoreModules&, Invocation&, const CallArgs& args) -> Expected<Json> {
+         auto path = args.string("path");
+         if (!path) return path.error();
+         auto ext = args.optional_string("ext");
+         if (!ext) return ext.error();
+         return Json(paths::basename(path.value(), ext.value().value_or("")));
+       }},
+  };
+  return rows;
 }
 
 }  // namespace shell

@@ -17,7 +17,6 @@
 #include "shell/desktop.h"
 #include "shell/expected.h"
 #include "shell/frame_requests.h"
-#include "shell/module_services.h"
 #include "shell/navigation.h"
 #include "shell/plugin.h"
 #include "shell/window.h"
@@ -88,9 +87,6 @@ class Backend {
   // Enters the event loop and returns its exit code when it ends.
   int run(LoopEvents events) { return run_impl(std::move(events)); }
   void quit() { quit_impl(); }
-  // The shell's core modules that need the platform (windows, web views, images). Asked once,
-  // before any window exists; the handlers may keep `services`, which outlives them.
-  std::vector<Plugin> core_modules(ModuleServices& services) { return core_modules_impl(services); }
   // The desktop's tray and launcher; lives as long as the backend, usable once it is prepared.
   Desktop& desktop() { return desktop_impl(); }
   // The WindowSettings fields (by member name) this platform cannot carry out. A window that asks
@@ -105,7 +101,6 @@ class Backend {
                                                                     WindowWiring wiring) = 0;
   virtual int run_impl(LoopEvents events) = 0;
   virtual void quit_impl() = 0;
-  virtual std::vector<Plugin> core_modules_impl(ModuleServices& services) = 0;
   virtual Desktop& desktop_impl() = 0;
   virtual std::span<const std::string_view> unsupported_window_settings_impl() const = 0;
 };

@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "shell/desktop.h"
+#include "shell/expected.h"
+#include "shell/window_facts.h"
+
 namespace shell {
 
 enum class WindowOp { done, window_gone };
-
-struct MenuEntry;
 
 // Where a window stands on the desktop.
 struct WindowPresence {
@@ -63,6 +65,19 @@ class WindowBackend {
     evaluate_for_result_impl(std::move(body), std::move(done));
   }
 
+  // What the window and its view show now, and the screen around them.
+  WindowState state() const { return state_impl(); }
+  WindowGeometry geometry() const { return geometry_impl(); }
+  ScreenFacts screen() const { return screen_impl(); }
+  void maximize() { maximize_impl(); }
+  void unmaximize() { unmaximize_impl(); }
+  // Opens the web view's inspector, or closes it when it is open.
+  void toggle_inspector() { toggle_inspector_impl(); }
+  // Pictures as pixels: from an encoded file's bytes (PNG, JPEG or TIFF), or from a file. The
+  // error is the decoder's own reason.
+  Expected<Pixmap> decode_image(const Bytes& encoded) const { return decode_image_impl(encoded); }
+  Expected<Pixmap> read_image(const std::string& path) const { return read_image_impl(path); }
+
  protected:
   // The backend reports each committed top-level document; the first releases held scripts.
   void document_committed();
@@ -81,6 +96,14 @@ class WindowBackend {
   virtual void evaluate_script_impl(const std::string& script) = 0;
   virtual void evaluate_for_result_impl(std::string body,
                                         std::function<void(bool ok, std::string json)> done) = 0;
+  virtual WindowState state_impl() const = 0;
+  virtual WindowGeometry geometry_impl() const = 0;
+  virtual ScreenFacts screen_impl() const = 0;
+  virtual void maximize_impl() = 0;
+  virtual void unmaximize_impl() = 0;
+  virtual void toggle_inspector_impl() = 0;
+  virtual Expected<Pixmap> decode_image_impl(const Bytes& encoded) const = 0;
+  virtual Expected<Pixmap> read_image_impl(const std::string& path) const = 0;
 
   std::string label_;
   bool committed_ = false;
@@ -96,8 +119,8 @@ class Window {
 
   bool exists() const { return !backend_.expired(); }
   std::string label() const;
-  // For a backend's own modules, which reach their platform's window through it; hold it no
-  // longer than the call at hand.
+  // The window itself while it exists, for a query or an operation; hold it no longer than the
+  // call at hand.
   std::shared_ptr<WindowBackend> lock() const { return backend_.lock(); }
 
   WindowOp request_close() const {

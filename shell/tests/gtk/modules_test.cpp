@@ -1,6 +1,7 @@
-// The window, webview and image modules on a real web view in a real window, and the page API's
-// event, window and path modules as a page uses them. The access rules are not part of this: the
-// calls reach the modules straight, as the router hands over a call that the rules allowed.
+// The GTK window's reports (state, geometry, screen, decoded pictures) through the window, webview
+// and image modules on a real web view in a real window, and the page API's event, window and path
+// modules as a page uses them. The access rules are not part of this: the calls reach the modules
+// straight, as the router hands over a call that the rules allowed.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -13,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "command_table.h"
 #include "modules/core_modules.h"
 #include "page_call.h"
 #include "plugin_page_scripts.h"
@@ -64,7 +64,6 @@ class ModulesOnARealView : public ::testing::Test {
         context_, [this] { return std::vector<Window>(windows_.begin(), windows_.end()); },
         backend_->desktop());
     plugins_ = modules_->plugins();
-    std::ranges::move(backend_->core_modules(modules_->services()), std::back_inserter(plugins_));
   }
   void TearDown() override {
     if (!home_.empty()) std::filesystem::remove_all(home_);
@@ -166,17 +165,21 @@ class ModulesOnARealView : public ::testing::Test {
 };
 
 TEST_F(ModulesOnARealView, WindowQueriesAnswerWhatTheViewAndTheWindowShow) {
+  // A window of a fixed size that its settings call maximizable says both.
+  settings_.resizable = false;
   Json page;
   std::vector<std::pair<std::string, Answer>> answers;
   run([&](std::function<void()> done) {
     for (const char* command :
-         {"inner_size", "title", "is_visible", "scale_factor", "is_minimized", "get_all_windows"}) {
+         {"inner_size", "title", "is_visible", "scale_factor", "is_minimized", "get_all_windows",
+          "is_resizable", "is_maximizable", "is_closable", "is_decorated"}) {
       answers.emplace_back(command, call(std::string("plugin:window|") + command));
     }
     answers.emplace_back("other label",
                          call("plugin:window|inner_size", Json{{"label", "no-such-window"}}));
-    answers.emplace_back("webviews", call("plugin:webview|get_all_webviews"));
-    answers.emplace_back("devtools", call("plugin:webview|internal_toggle_devtools"));
+    answers.emplace_back("view size", call("plugin:webview|webview_size", {{"label", "main"}}));
+    answers.emplace_back("view position",
+                         call("plugin:webview|webview_position", {{"label", "main"}}));
     in_page("return [innerWidth, innerHeight, devicePixelRatio];", [&, done](Json value) {
       page = std::move(value);
       done();
@@ -198,62 +201,76 @@ TEST_F(ModulesOnARealView, WindowQueriesAnswerWhatTheViewAndTheWindowShow) {
   EXPECT_EQ(answer("is_minimized"), resolved(false));
   EXPECT_EQ(answer("get_all_windows"), resolved(Json::array({"main"})));
   EXPECT_EQ(answer("other label"), rejected("window not found"));
-  EXPECT_EQ(answer("webviews"), resolved(Json::array({{{"label", "main"}, {"window", "main"}}})));
-  // Without developer tools in the context the toggle does nothing.
-  EXPECT_EQ(answer("devtools"), resolved(nullptr));
+  EXPECT_EQ(answer("is_resizable"), resolved(false));
+  EXPECT_EQ(answer("is_maximizable"), resolved(true));
+  EXPECT_EQ(answer("is_closable"), resolved(true));
+  EXPECT_EQ(answer("is_decorated"), resolved(true));
+  // The view is the window's only child, at its top-left corner.
+  EXPECT_EQ(answer("view size"), answer("inner_size"));
+  EXPECT_EQ(answer("view position"), resolved(Json{{"x", 0}, {"y", 0}}));
 }
 
-TEST_F(ModulesOnARealView, ImagesRoundTripAndFilesAreOnlyForTheLocalOrigin) {
+TEST_F(ModulesOnARealView, TheScreenIsTheVirtualDisplaysOneMonitorWithThePointer) {
+  std::vector<Answer> got;
+  Json window_position;
+  run([&](std::function<void()> done) {
+    for (const char* command : {"available_monitors", "current_monitor", "primary_monitor"}) {
+      got.push_back(call(std::string("plugin:window|") + command));
+    }
+    got.push_back(call("plugin:window|monitor_from_point", {{"x", 1279}, {"y", 799}}));
+    got.push_back(call("plugin:window|monitor_from_point", {{"x", 1280}, {"y", 0}}));
+    got.push_back(call("plugin:window|cursor_position"));
+    done();
+  });
+  ASSERT_EQ(got.size(), 6u);
+  ASSERT_TRUE(got[0].ok) << got[0];
+  const Json monitors = Json::parse(got[0].json);
+  ASSERT_EQ(monitors.size(), 1u) << monitors;
+  const Json& screen = monitors[0];
+  EXPECT_EQ(screen["position"], (Json{{"x", 0}, {"y", 0}}));
+  EXPECT_EQ(screen["size"], (Json{{"width", 1280}, {"height", 800}}));
+  EXPECT_EQ(screen["scaleFactor"], 1);
+  EXPECT_EQ(screen["workArea"]["size"], screen["size"]);  // no panel takes any of it
+  EXPECT_EQ(got[1], resolved(screen));
+  EXPECT_EQ(got[2], resolved(screen));
+  EXPECT_EQ(got[3], resolved(screen));
+  EXPECT_EQ(got[4], resolved(nullptr));
+  ASSERT_TRUE(got[5].ok) << got[5];
+  const Json pointer = Json::parse(got[5].json);
+  EXPECT_GE(pointer["x"].get<int>(), 0);
+  EXPECT_LT(pointer["x"].get<int>(), 1280);
+  EXPECT_GE(pointer["y"].get<int>(), 0);
+  EXPECT_LT(pointer["y"].get<int>(), 800);
+}
+
+TEST_F(ModulesOnARealView, PicturesAreDecodedFromBytesAndFromFiles) {
   const std::filesystem::path png_file = home_ / "two.png";
   std::ofstream(png_file, std::ios::binary)
       .write(reinterpret_cast<const char*>(kPng.data()), static_cast<std::streamsize>(kPng.size()));
-  const Json rgba = {10, 20, 30, 255, 200, 100, 0, 255, 0, 0, 0, 0, 255, 255, 255, 255};
   const Json red_and_blue = {255, 0, 0, 255, 0, 0, 255, 255};
   std::vector<Answer> got;
   run([&](std::function<void()> done) {
-    const Answer made = call("plugin:image|new", Json{{"rgba", rgba}, {"width", 2}, {"height", 2}});
-    got.push_back(made);
-    const Json rid = made.ok ? Json::parse(made.json) : Json(0);
+    const Answer decoded = call("plugin:image|from_bytes", Json{{"bytes", kPng}});
+    const Json rid = decoded.ok ? Json::parse(decoded.json) : Json(0);
     got.push_back(call("plugin:image|size", Json{{"rid", rid}}));
     got.push_back(call("plugin:image|rgba", Json{{"rid", rid}}));
-    const Answer decoded = call("plugin:image|from_bytes", Json{{"bytes", kPng}});
-    got.push_back(
-        call("plugin:image|rgba", Json{{"rid", decoded.ok ? Json::parse(decoded.json) : Json(0)}}));
     const Answer read = call("plugin:image|from_path", Json{{"path", png_file.string()}});
     got.push_back(
         call("plugin:image|rgba", Json{{"rid", read.ok ? Json::parse(read.json) : Json(0)}}));
-    got.push_back(call("plugin:image|from_path", Json{{"path", png_file.string()}},
-                       "https://app.norvane.example"));
     got.push_back(call("plugin:image|from_bytes", Json{{"bytes", {1, 2, 3}}}));
-    got.push_back(call("plugin:image|new", Json{{"rgba", rgba}, {"width", 3}, {"height", 2}}));
-    got.push_back(call("plugin:image|size", Json{{"rid", 999999}}));
+    got.push_back(call("plugin:image|from_path", Json{{"path", (home_ / "none.png").string()}}));
     done();
   });
-  ASSERT_EQ(got.size(), 9u);
-  EXPECT_TRUE(got[0].ok) << got[0];
-  EXPECT_EQ(got[1], resolved(Json{{"width", 2}, {"height", 2}}));
-  EXPECT_EQ(got[2], resolved(rgba));
-  EXPECT_EQ(got[3], resolved(red_and_blue));
-  EXPECT_EQ(got[4], resolved(red_and_blue));
-  EXPECT_EQ(got[5], rejected("reading files is not allowed for this page"));
-  EXPECT_FALSE(got[6].ok);
-  EXPECT_EQ(got[7],
-            rejected("invalid args `rgba` for command `new`: expected width * height * 4 bytes"));
-  EXPECT_EQ(got[8], rejected("resource not found"));
-}
-
-TEST_F(ModulesOnARealView, EveryWindowWebviewAndImageCommandIsTheirs) {
-  std::vector<std::string> unhandled;
-  run([&](std::function<void()> done) {
-    for (const CommandSpec& row : command_table()) {
-      if (row.module != "window" && row.module != "webview" && row.module != "image") continue;
-      // Operations on a window that does not exist, so that this one stays as it is.
-      const Answer answer = call(row.key(), Json{{"label", "no-such-window"}});
-      if (answer == rejected(command_not_found(row.key()))) unhandled.push_back(row.key());
-    }
-    done();
-  });
-  EXPECT_TRUE(unhandled.empty()) << ::testing::PrintToString(unhandled);
+  ASSERT_EQ(got.size(), 5u);
+  EXPECT_EQ(got[0], resolved(Json{{"width", 2}, {"height", 1}}));
+  EXPECT_EQ(got[1], resolved(red_and_blue));
+  EXPECT_EQ(got[2], resolved(red_and_blue));
+  // The loader's own reason follows the module's words.
+  for (const Answer& unreadable : {got[3], got[4]}) {
+    EXPECT_FALSE(unreadable.ok);
+    EXPECT_TRUE(unreadable.json.starts_with("\"the image could not be read: ")) << unreadable;
+    EXPECT_GT(unreadable.json.size(), std::string("\"the image could not be read: \"").size());
+  }
 }
 
 TEST_F(ModulesOnARealView, APageListensEmitsAndStopsThroughThePageApi) {
@@ -296,65 +313,6 @@ TEST_F(ModulesOnARealView, APageListensEmitsAndStopsThroughThePageApi) {
   EXPECT_EQ(report["joined"], "a/c");
   EXPECT_EQ(report["frozen"], true);
   EXPECT_EQ(report["registryListed"], false);
-}
-
-TEST_F(ModulesOnARealView, BadArgumentsAreRefusedByNameAndBreakNothing) {
-  struct Case {
-    std::string key;
-    Json args;
-    Answer want;
-  };
-  const Json pixel = {1, 2, 3, 4};
-  const Case cases[] = {
-      {"plugin:image|new",
-       {{"rgba", pixel}, {"width", -1}, {"height", 1}},
-       rejected("invalid args `width` for command `new`: out of range")},
-      {"plugin:image|new",
-       {{"rgba", pixel}, {"width", 1e12}, {"height", 1}},
-       rejected("invalid args `width` for command `new`: expected an integer in range")},
-      {"plugin:image|new",
-       {{"rgba", pixel}, {"width", 16384}, {"height", 16384}},
-       rejected("invalid args `width` for command `new`: the image is too large")},
-      {"plugin:image|new",
-       {{"rgba", "abc"}, {"width", 1}, {"height", 1}},
-       rejected("invalid args `rgba` for command `new`: expected an array of bytes")},
-      {"plugin:image|new",
-       {{"rgba", {256, 0, 0, 0}}, {"width", 1}, {"height", 1}},
-       rejected("invalid args `rgba` for command `new`: expected an array of bytes")},
-      {"plugin:image|rgba",
-       {{"rid", -5}},
-       rejected("invalid args `rid` for command `rgba`: out of range")},
-      {"plugin:image|size", Json::object(),
-       rejected("invalid args `rid` for command `size`: missing")},
-      {"plugin:image|from_bytes",
-       {{"bytes", {-1}}},
-       rejected("invalid args `bytes` for command `from_bytes`: expected an array of bytes")},
-      {"plugin:image|from_path",
-       {{"path", 7}},
-       rejected("invalid args `path` for command `from_path`: expected a string")},
-      {"plugin:window|title",
-       {{"label", 5}},
-       rejected("invalid args `label` for command `title`: expected a string")},
-      {"plugin:window|monitor_from_point",
-       {{"x", "a"}, {"y", 0}},
-       rejected("invalid args `x` for command `monitor_from_point`: expected a number")},
-      {"plugin:window|monitor_from_point", {{"x", 1e308}, {"y", -1e308}}, resolved(nullptr)},
-      {"plugin:webview|webview_size", Json::object(),
-       rejected("invalid args `label` for command `webview_size`: missing")},
-      {"plugin:webview|webview_position", {{"label", "nope"}}, rejected("webview not found")},
-  };
-  std::vector<Answer> got;
-  Answer title_after;
-  run([&](std::function<void()> done) {
-    for (const Case& c : cases) got.push_back(call(c.key, c.args));
-    title_after = call("plugin:window|title");
-    done();
-  });
-  ASSERT_EQ(got.size(), std::size(cases));
-  for (std::size_t i = 0; i < got.size(); ++i) {
-    EXPECT_EQ(got[i], cases[i].want) << cases[i].key << " " << cases[i].args;
-  }
-  EXPECT_EQ(title_after, resolved("Modules under test"));
 }
 
 }  // namespace

@@ -53,8 +53,6 @@ class FakeBackend final : public Backend {
                                                             WindowWiring wiring) override;
   int run_impl(LoopEvents events) override;
   void quit_impl() override;
-  // The platform's modules are the GTK tests' business.
-  std::vector<Plugin> core_modules_impl(ModuleServices&) override { return {}; }
   Desktop& desktop_impl() override { return log_->desktop; }
   std::span<const std::string_view> unsupported_window_settings_impl() const override {
     return log_->unsupported_settings;

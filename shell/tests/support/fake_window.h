@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "shell/desktop.h"
+#include "shell/expected.h"
 #include "shell/window.h"
 
 namespace shell::testing {
@@ -30,6 +31,15 @@ class FakeWindow final : public shell::WindowBackend {
   std::vector<MenuEntry> popup;
   std::optional<MenuPoint> popup_at;
   std::function<void(std::optional<std::int32_t>)> popup_chosen;
+
+  // What the queries report; maximize() and unmaximize() change it as a window system would.
+  WindowState window_state{.title = "Fake", .visible = true, .focused = true};
+  WindowGeometry window_geometry;
+  ScreenFacts screen_facts;
+  // What a picture decodes to, whatever its bytes or file, and what was asked to decode.
+  Expected<Pixmap> decoded = Error{"unknown format"};
+  mutable std::vector<Bytes> decoded_bytes;
+  mutable std::vector<std::string> read_paths;
 
  private:
   void request_close_impl() override { calls_.emplace_back("request_close"); }
@@ -63,6 +73,27 @@ class FakeWindow final : public shell::WindowBackend {
                                 std::function<void(bool ok, std::string json)>) override {
     calls_.emplace_back("evaluate_for_result");
     scripts_.push_back(std::move(body));
+  }
+
+  WindowState state_impl() const override { return window_state; }
+  WindowGeometry geometry_impl() const override { return window_geometry; }
+  ScreenFacts screen_impl() const override { return screen_facts; }
+  void maximize_impl() override {
+    calls_.emplace_back("maximize");
+    window_state.maximized = true;
+  }
+  void unmaximize_impl() override {
+    calls_.emplace_back("unmaximize");
+    window_state.maximized = false;
+  }
+  void toggle_inspector_impl() override { calls_.emplace_back("toggle_inspector"); }
+  Expected<Pixmap> decode_image_impl(const Bytes& encoded) const override {
+    decoded_bytes.push_back(encoded);
+    return decoded;
+  }
+  Expected<Pixmap> read_image_impl(const std::string& path) const override {
+    read_paths.push_back(path);
+    return decoded;
   }
 
   std::vector<std::string> calls_;

@@ -54,6 +54,8 @@ class ModuleHarness {
     modules_->window_closed(label);
   }
   CoreModules& modules() { return *modules_; }
+  // The modules read it on every call, so a test may change it after they are made.
+  Context& context() { return context_; }
   FakeDesktop& desktop() { return desktop_; }
   std::vector<Plugin>& plugins() { return plugins_; }
 

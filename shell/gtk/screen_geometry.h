@@ -6,13 +6,9 @@
 
 #include <optional>
 
-#include <nlohmann/json.hpp>
+#include "shell/window_facts.h"
 
 namespace shell::gtk {
-
-struct ScreenPoint {
-  int x = 0, y = 0;
-};
 
 struct FrameExtents {
   int left = 0, right = 0, top = 0, bottom = 0;
@@ -22,12 +18,9 @@ struct FrameExtents {
 std::optional<ScreenPoint> surface_origin(GdkSurface* surface);
 // What the window manager's frame adds around the surface.
 FrameExtents frame_extents(GdkSurface* surface);
-ScreenPoint pointer_position(GdkDisplay* display);
 
-// {name, size, position, scaleFactor, workArea}, sizes and positions in physical pixels.
-nlohmann::json monitor_json(GdkMonitor* monitor);
-GdkMonitor* primary_monitor(GdkDisplay* display);  // none when the display has no monitor
-GdkMonitor* monitor_at(GdkDisplay* display, ScreenPoint point);
-nlohmann::json all_monitors(GdkDisplay* display);
+// The display's monitors, which of them is the primary one and which holds `surface` (if any),
+// and the pointer.
+ScreenFacts screen_facts(GdkDisplay* display, GdkSurface* surface);
 
 }  // namespace shell::gtk

@@ -12,9 +12,8 @@ namespace shell::gtk {
 
 namespace {
 
-nlohmann::json rect_json(const GdkRectangle& r, int scale) {
-  return {{"position", {{"x", r.x * scale}, {"y", r.y * scale}}},
-          {"size", {{"width", r.width * scale}, {"height", r.height * scale}}}};
+ScreenRect scaled(const GdkRectangle& r, int scale) {
+  return {{r.x * scale, r.y * scale}, {r.width * scale, r.height * scale}};
 }
 
 }  // namespace
@@ -62,6 +61,8 @@ FrameExtents frame_extents(GdkSurface* surface) {
   return {};
 }
 
+namespace {
+
 ScreenPoint pointer_position(GdkDisplay* display) {
 #ifdef GDK_WINDOWING_X11
   if (display && GDK_IS_X11_DISPLAY(display)) {
@@ -80,7 +81,7 @@ ScreenPoint pointer_position(GdkDisplay* display) {
   return {};
 }
 
-nlohmann::json monitor_json(GdkMonitor* monitor) {
+Monitor monitor_of(GdkMonitor* monitor) {
   GdkRectangle geometry{};
   gdk_monitor_get_geometry(monitor, &geometry);
   GdkRectangle work_area = geometry;
@@ -90,49 +91,31 @@ nlohmann::json monitor_json(GdkMonitor* monitor) {
   const int scale = gdk_monitor_get_scale_factor(monitor);
   const char* name = gdk_monitor_get_connector(monitor);
   if (!name) name = gdk_monitor_get_model(monitor);
-  nlohmann::json out = rect_json(geometry, scale);
-  out["name"] = name ? nlohmann::json(name) : nlohmann::json(nullptr);
-  out["scaleFactor"] = scale;
-  out["workArea"] = rect_json(work_area, scale);
+  Monitor out;
+  if (name) out.name = name;
+  out.area = scaled(geometry, scale);
+  out.work_area = scaled(work_area, scale);
+  out.scale = scale;
   return out;
 }
 
-GdkMonitor* primary_monitor(GdkDisplay* display) {
-  if (!display) return nullptr;
-#ifdef GDK_WINDOWING_X11
-  if (GDK_IS_X11_DISPLAY(display)) {
-    if (GdkMonitor* primary = gdk_x11_display_get_primary_monitor(display)) return primary;
-  }
-#endif
-  // Without a notion of a primary monitor, the first one stands in for it.
-  auto first = Ref<GdkMonitor>::adopt(
-      GDK_MONITOR(g_list_model_get_item(gdk_display_get_monitors(display), 0)));
-  return first.get();  // the display keeps its own reference
-}
+}  // namespace
 
-GdkMonitor* monitor_at(GdkDisplay* display, ScreenPoint point) {
-  if (!display) return nullptr;
-  GListModel* monitors = gdk_display_get_monitors(display);
-  for (guint i = 0; i < g_list_model_get_n_items(monitors); ++i) {
-    auto monitor = Ref<GdkMonitor>::adopt(GDK_MONITOR(g_list_model_get_item(monitors, i)));
-    GdkRectangle g{};
-    gdk_monitor_get_geometry(monitor.get(), &g);
-    const int s = gdk_monitor_get_scale_factor(monitor.get());
-    if (point.x >= g.x * s && point.x < (g.x + g.width) * s && point.y >= g.y * s &&
-        point.y < (g.y + g.height) * s) {
-      return monitor.get();
-    }
-  }
-  return nullptr;
-}
-
-nlohmann::json all_monitors(GdkDisplay* display) {
-  nlohmann::json out = nlohmann::json::array();
+ScreenFacts screen_facts(GdkDisplay* display, GdkSurface* surface) {
+  ScreenFacts out;
   if (!display) return out;
+  out.pointer = pointer_position(display);
+  GdkMonitor* primary = nullptr;
+#ifdef GDK_WINDOWING_X11
+  if (GDK_IS_X11_DISPLAY(display)) primary = gdk_x11_display_get_primary_monitor(display);
+#endif
+  GdkMonitor* current = surface ? gdk_display_get_monitor_at_surface(display, surface) : nullptr;
   GListModel* monitors = gdk_display_get_monitors(display);
   for (guint i = 0; i < g_list_model_get_n_items(monitors); ++i) {
     auto monitor = Ref<GdkMonitor>::adopt(GDK_MONITOR(g_list_model_get_item(monitors, i)));
-    out.push_back(monitor_json(monitor.get()));
+    if (monitor.get() == primary) out.primary = out.monitors.size();
+    if (monitor.get() == current) out.current = out.monitors.size();
+    out.monitors.push_back(monitor_of(monitor.get()));
   }
   return out;
 }
