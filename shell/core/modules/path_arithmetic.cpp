@@ -1,6 +1,6 @@
 #include "path_arithmetic.h"
 
-#include <vector>
+#include <filesystem>
 
 namespace shell::paths {
 
@@ -14,38 +14,18 @@ std::string_view strip_trailing_slashes(std::string_view path) {
 }  // namespace
 
 bool is_absolute(std::string_view path) {
-  return !path.empty() && path.front() == '/';
+  return std::filesystem::path(path).is_absolute();
 }
 
 std::string normalize(std::string_view path) {
   if (path.empty()) return ".";
-  const bool absolute = is_absolute(path);
-  const bool trailing = path.back() == '/';
-  std::vector<std::string_view> kept;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t end = path.find('/', start);
-    if (end == std::string_view::npos) end = path.size();
-    const std::string_view segment = path.substr(start, end - start);
-    start = end + 1;
-    if (segment.empty() || segment == ".") continue;
-    if (segment == "..") {
-      if (!kept.empty() && kept.back() != "..") {
-        kept.pop_back();
-      } else if (!absolute) {
-        kept.push_back(segment);  // above the start of a relative path; "/.." is "/"
-      }
-      continue;
-    }
-    kept.push_back(segment);
-  }
-  std::string out = absolute ? "/" : "";
-  for (std::size_t i = 0; i < kept.size(); ++i) {
-    if (i > 0) out += '/';
-    out += kept[i];
-  }
-  if (out.empty()) return trailing ? "./" : ".";
-  if (trailing && out != "/") out += '/';
+  std::string out = std::filesystem::path(path).lexically_normal().string();
+  // A root written with several slashes is one; lexically_normal leaves "///" as it is.
+  if (out.find_first_not_of('/') == std::string::npos) return "/";
+  // lexically_normal ends "a/b/.." as "a/"; only the input's own trailing slash, which says a
+  // folder is meant, stays ("../", "./").
+  while (out.size() > 1 && out.back() == '/') out.pop_back();
+  if (path.back() == '/' && out != "/") out += '/';
   return out;
 }
 
@@ -71,29 +51,26 @@ std::string resolve(std::span<const std::string> parts, std::string_view cwd) {
 
 std::string dirname(std::string_view path) {
   if (path.empty()) return ".";
-  path = strip_trailing_slashes(path);
-  const auto slash = path.rfind('/');
-  if (slash == std::string_view::npos) return ".";
-  return std::string(strip_trailing_slashes(path.substr(0, slash == 0 ? 1 : slash)));
+  const std::string parent =
+      std::filesystem::path(strip_trailing_slashes(path)).parent_path().string();
+  return parent.empty() ? "." : std::string(strip_trailing_slashes(parent));
 }
 
 std::string basename(std::string_view path, std::string_view ext) {
   path = strip_trailing_slashes(path);
   if (path == "/") return "";
-  const auto slash = path.rfind('/');
-  std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  std::string name = std::filesystem::path(path).filename().string();
   if (!ext.empty() && name.size() > ext.size() && name.ends_with(ext)) {
-    name.remove_suffix(ext.size());
+    name.resize(name.size() - ext.size());
   }
-  return std::string(name);
+  return name;
 }
 
 std::string extname(std::string_view path) {
   const std::string name = basename(path);
-  const auto dot = name.rfind('.');
-  if (dot == std::string::npos || dot == 0) return "";
   if (name.find_first_not_of('.') == std::string::npos) return "";  // "..", "..."
-  return name.substr(dot);
+  // A name that starts with its only dot (".profile") has none.
+  return std::filesystem::path(name).extension().string();
 }
 
 }  // namespace shell::paths

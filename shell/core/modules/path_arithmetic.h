@@ -1,6 +1,7 @@
 #pragma once
-// POSIX path arithmetic on strings, as the page API's path module offers it. Nothing here looks
-// at the file system: ".." cancels the segment before it whether or not that is a link.
+// POSIX path arithmetic, as the page API's path module offers it, on std::filesystem's lexical
+// operations. Nothing here looks at the file system: ".." cancels the segment before it whether or
+// not that is a link.
 
 #include <span>
 #include <string>

@@ -5,8 +5,6 @@
 
 #include <array>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <utility>
 
 #include "path_arithmetic.h"
@@ -32,49 +30,23 @@ std::string base_folder(const FolderEnvironment& env, std::string_view variable,
   return folder_path(paths::join(std::array<std::string, 2>{env.home, std::string(fallback)}));
 }
 
-// One line of the user-folder file: XDG_DOWNLOAD_DIR="$HOME/Downloads". Only "$HOME/..." and
-// absolute paths are meaningful there.
-std::optional<std::string> user_dir(const FolderEnvironment& env, std::string_view key) {
-  std::istringstream lines(env.user_dirs);
-  std::string line;
-  std::optional<std::string> found;
-  while (std::getline(lines, line)) {
-    std::string_view text = line;
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    if (!text.starts_with(key) || text.substr(key.size()).rfind("=\"", 0) != 0) continue;
-    text.remove_prefix(key.size() + 2);
-    const auto quote = text.find('"');
-    if (quote == std::string_view::npos) continue;
-    std::string_view value = text.substr(0, quote);
-    if (value == "$HOME") {
-      found = env.home;
-    } else if (value.starts_with("$HOME/")) {
-      found = folder_path(
-          paths::join(std::array<std::string, 2>{env.home, std::string(value.substr(6))}));
-    } else if (paths::is_absolute(value)) {
-      found = folder_path(value);
-    }
-  }
-  return found;  // the last line for a key wins, as it does for the tools that write the file
-}
-
-struct SpecialFolder {
+struct NamedFolder {
   std::string_view name;
-  std::string_view key;
+  SpecialFolder kind;
   std::string_view fallback;  // under home, or "" for none
 };
 
 // Downloads and the desktop have a folder even where none is set up, as the rest of the shell
 // assumes (downloads land in ~/Downloads then).
-constexpr SpecialFolder kSpecialFolders[] = {
-    {"desktop", "XDG_DESKTOP_DIR", "Desktop"},
-    {"download", "XDG_DOWNLOAD_DIR", "Downloads"},
-    {"documents", "XDG_DOCUMENTS_DIR", ""},
-    {"pictures", "XDG_PICTURES_DIR", ""},
-    {"music", "XDG_MUSIC_DIR", ""},
-    {"videos", "XDG_VIDEOS_DIR", ""},
-    {"public", "XDG_PUBLICSHARE_DIR", ""},
-    {"templates", "XDG_TEMPLATES_DIR", ""},
+constexpr NamedFolder kSpecialFolders[] = {
+    {"desktop", SpecialFolder::desktop, "Desktop"},
+    {"download", SpecialFolder::download, "Downloads"},
+    {"documents", SpecialFolder::documents, ""},
+    {"pictures", SpecialFolder::pictures, ""},
+    {"music", SpecialFolder::music, ""},
+    {"videos", SpecialFolder::videos, ""},
+    {"public", SpecialFolder::public_share, ""},
+    {"templates", SpecialFolder::templates, ""},
 };
 
 std::string under(std::string folder, std::string_view child) {
@@ -104,9 +76,11 @@ Expected<std::string> user_folder(std::string_view name, const FolderEnvironment
     auto value = env.variable("TMPDIR");
     return value && paths::is_absolute(*value) ? folder_path(*value) : std::string("/tmp");
   }
-  for (const SpecialFolder& folder : kSpecialFolders) {
+  for (const NamedFolder& folder : kSpecialFolders) {
     if (name != folder.name) continue;
-    if (auto found = user_dir(env, folder.key)) return *found;
+    if (auto found = env.special ? env.special(folder.kind) : std::nullopt) {
+      return folder_path(*found);
+    }
     if (!folder.fallback.empty()) return under(env.home, folder.fallback);
     return Error{"no " + std::string(name) + " folder is set up for this user"};
   }
@@ -127,10 +101,7 @@ FolderEnvironment process_folder_environment(std::string identifier) {
   } else {
     env.home.assign(1, '/');  // not `= "/"`, which GCC 12 at -O3 flags with a false -Wrestrict
   }
-  std::ifstream file(base_folder(env, "XDG_CONFIG_HOME", ".config") + "/user-dirs.dirs");
-  std::ostringstream text;
-  text << file.rdbuf();
-  env.user_dirs = text.str();
+  env.special = special_folder;
   env.identifier = std::move(identifier);
   return env;
 }

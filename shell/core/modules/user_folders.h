@@ -1,5 +1,6 @@
 #pragma once
-// Where the well-known folders of the user are, by the XDG base and user-folder conventions.
+// Where the well-known folders of the user are: the XDG base folders from the environment, the
+// user folders (downloads, pictures, ...) as the platform has them set up.
 
 #include <functional>
 #include <optional>
@@ -7,13 +8,14 @@
 #include <string_view>
 
 #include "shell/expected.h"
+#include "shell/special_folders.h"
 
 namespace shell {
 
 struct FolderEnvironment {
   std::function<std::optional<std::string>(std::string_view name)> variable;  // the environment's
   std::string home;
-  std::string user_dirs;   // the text of the user-folder file (user-dirs.dirs), or ""
+  std::function<std::optional<std::string>(SpecialFolder)> special;  // the platform's answer
   std::string identifier;  // the application's, for app_config, app_data and app_cache
 };
 

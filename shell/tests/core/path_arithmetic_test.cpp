@@ -103,7 +103,7 @@ TEST(PathArithmetic, DirnameBasenameExtnameIsAbsolute) {
 }
 
 FolderEnvironment environment(std::map<std::string, std::string> variables,
-                              std::string user_dirs = {}) {
+                              std::map<SpecialFolder, std::string> special = {}) {
   FolderEnvironment env;
   env.variable = [variables](std::string_view name) -> std::optional<std::string> {
     auto it = variables.find(std::string(name));
@@ -111,21 +111,22 @@ FolderEnvironment environment(std::map<std::string, std::string> variables,
     return it->second;
   };
   env.home = "/home/u";
-  env.user_dirs = std::move(user_dirs);
+  env.special = [special](SpecialFolder kind) -> std::optional<std::string> {
+    auto it = special.find(kind);
+    if (it == special.end()) return std::nullopt;
+    return it->second;
+  };
   env.identifier = "org.example.app";
   return env;
 }
 
-TEST(UserFolders, FollowTheBaseVariablesAndTheUserFolderFile) {
+TEST(UserFolders, FollowTheBaseVariablesAndThePlatformsUserFolders) {
   const auto env = environment({{"XDG_CONFIG_HOME", "/cfg/"},
                                 {"XDG_DATA_HOME", "relative/is/ignored"},
                                 {"XDG_RUNTIME_DIR", "/run/user/1000"}},
-                               "# written by the desktop's folder tool\n"
-                               "XDG_DOWNLOAD_DIR=\"$HOME/Fetched\"\n"
-                               "XDG_MUSIC_DIR=\"/srv/music\"\n"
-                               "XDG_VIDEOS_DIR=\"$HOME\"\n"
-                               "XDG_PICTURES_DIR=\"relative\"\n"
-                               "XDG_MUSIC_DIR_EXTRA=\"/not/this\"\n");
+                               {{SpecialFolder::download, "/home/u/Fetched/"},
+                                {SpecialFolder::music, "/srv/music"},
+                                {SpecialFolder::videos, "/home/u"}});
   const std::pair<std::string, std::string> found[] = {
       {"home", "/home/u"},
       {"config", "/cfg"},

@@ -8,6 +8,7 @@
 #include "shell/file_manager.h"
 #include "shell/main_loop.h"
 #include "shell/random_bytes.h"
+#include "shell/special_folders.h"
 
 namespace shell {
 
@@ -56,6 +57,11 @@ void show_in_file_manager(const std::string& path, std::function<void(bool)> don
   auto& manager = testing::fake_file_manager();
   if (manager.present) manager.shown.push_back(path);
   post_to_loop([done = std::move(done), present = manager.present] { done(present); });
+}
+
+// A desktop with no user folders set up: tests give FolderEnvironment its own answers.
+std::optional<std::string> special_folder(SpecialFolder) {
+  return std::nullopt;
 }
 
 namespace testing {
