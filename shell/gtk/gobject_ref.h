@@ -50,27 +50,58 @@ struct ErrorDeleter {
 using ErrorPtr = std::unique_ptr<GError, ErrorDeleter>;
 
 // A signal handler that is disconnected when this goes away, so no callback reaches a dead object.
+// The instance is held weakly: one that is finalised first has taken its handlers with it, and is
+// not touched again.
 class SignalConnection {
  public:
   SignalConnection() = default;
-  SignalConnection(gpointer instance, gulong id) : instance_(instance), id_(id) {}
-  SignalConnection(SignalConnection&& other) noexcept
-      : instance_(std::exchange(other.instance_, nullptr)), id_(std::exchange(other.id_, 0)) {}
+  SignalConnection(gpointer instance, gulong id) : id_(id) { g_weak_ref_set(&instance_, instance); }
+  SignalConnection(SignalConnection&& other) noexcept { take(other); }
   SignalConnection& operator=(SignalConnection&& other) noexcept {
-    std::swap(instance_, other.instance_);
-    std::swap(id_, other.id_);
+    if (this != &other) {
+      disconnect();
+      take(other);
+    }
     return *this;
   }
   SignalConnection(const SignalConnection&) = delete;
   SignalConnection& operator=(const SignalConnection&) = delete;
   ~SignalConnection() {
-    if (instance_ && id_ && g_signal_handler_is_connected(instance_, id_)) {
-      g_signal_handler_disconnect(instance_, id_);
+    disconnect();
+    g_weak_ref_clear(&instance_);
+  }
+
+  // Whether the instance still exists and the handler is still on it.
+  bool connected() const {
+    gpointer instance = g_weak_ref_get(&instance_);
+    if (!instance) return false;
+    const bool on = id_ && g_signal_handler_is_connected(instance, id_);
+    g_object_unref(instance);
+    return on;
+  }
+
+  void disconnect() {
+    if (gpointer instance = g_weak_ref_get(&instance_)) {
+      if (id_ && g_signal_handler_is_connected(instance, id_)) {
+        g_signal_handler_disconnect(instance, id_);
+      }
+      g_object_unref(instance);
     }
+    g_weak_ref_set(&instance_, nullptr);
+    id_ = 0;
   }
 
  private:
-  gpointer instance_ = nullptr;
+  void take(SignalConnection& other) {
+    gpointer instance = g_weak_ref_get(&other.instance_);
+    g_weak_ref_set(&instance_, instance);
+    if (instance) g_object_unref(instance);
+    g_weak_ref_set(&other.instance_, nullptr);
+    id_ = std::exchange(other.id_, 0);
+  }
+
+  // Zero-filled, a GWeakRef needs no init; `mutable` as reading it takes a strong reference.
+  mutable GWeakRef instance_{};
   gulong id_ = 0;
 };
 

@@ -115,7 +115,7 @@ void NativeWindow::build(const WindowSettings& s) {
     webkit_web_view_set_background_color(view_, &color);
   }
   gtk_window_set_child(w, view);
-  enable_zoom(backend_.application(), w, view_, backend_.remembered(), s.zoom_hotkeys);
+  zoom_ = enable_zoom(backend_.application(), w, view_, backend_.remembered(), s.zoom_hotkeys);
   backend_.notifications().watch(view_, w);
   media_ = std::make_unique<MediaPrompts>(w, view_, backend_.remembered(), backend_.context());
 
@@ -174,6 +174,7 @@ void NativeWindow::build(const WindowSettings& s) {
         window->popup_menu_.reset();
         window->web_process_.reset();
         window->media_.reset();
+        window->zoom_.reset();
         if (window->wiring_.on_closed) window->wiring_.on_closed();
       },
       this));
@@ -219,9 +220,10 @@ void NativeWindow::load(const std::string& url) {
 void NativeWindow::record_presses() {
   GtkEventController* presses = gtk_event_controller_legacy_new();
   gtk_event_controller_set_propagation_phase(presses, GTK_PHASE_CAPTURE);
-  g_signal_connect(
+  // The window owns the controller and this drops the handler first.
+  connections_.push_back(connect(
       presses, "event",
-      G_CALLBACK(+[](GtkEventControllerLegacy*, GdkEvent* event, gpointer self) -> gboolean {
+      +[](GtkEventControllerLegacy*, GdkEvent* event, gpointer self) -> gboolean {
         auto& press = static_cast<NativeWindow*>(self)->last_press_;
         const GdkEventType type = gdk_event_get_event_type(event);
         if (type == GDK_BUTTON_RELEASE &&
@@ -234,33 +236,25 @@ void NativeWindow::record_presses() {
         gdk_event_get_position(event, &press.x, &press.y);
         press.time = gdk_event_get_time(event);
         return FALSE;
-      }),
-      this);
+      },
+      this));
   gtk_widget_add_controller(GTK_WIDGET(window_.get()), presses);
 }
 
-// Close and minimise as window actions, for the default menu's accelerators.
+// Close and minimise as window actions, for the default menu's accelerators. The window's map
+// keeps them until the window is finalised, which may be after this has gone: they reach this
+// only through a weak reference.
 void NativeWindow::add_window_actions() {
-  static const GActionEntry kWindowActions[] = {
-      {"close",
-       [](GSimpleAction*, GVariant*, gpointer data) {
-         static_cast<NativeWindow*>(data)->request_close();
-       },
-       nullptr,
-       nullptr,
-       nullptr,
-       {}},
-      {"minimize",
-       [](GSimpleAction*, GVariant*, gpointer data) {
-         static_cast<NativeWindow*>(data)->minimize();
-       },
-       nullptr,
-       nullptr,
-       nullptr,
-       {}},
-  };
-  g_action_map_add_action_entries(G_ACTION_MAP(window_.get()), kWindowActions,
-                                  G_N_ELEMENTS(kWindowActions), this);
+  std::weak_ptr<NativeWindow> weak = weak_from_this();
+  actions_ = OwnedActions(G_ACTION_MAP(window_.get()), {{"close",
+                                                         [weak] {
+                                                           if (auto self = weak.lock())
+                                                             self->request_close();
+                                                         }},
+                                                        {"minimize", [weak] {
+                                                           if (auto self = weak.lock())
+                                                             self->minimize();
+                                                         }}});
 }
 
 void NativeWindow::evaluate_script_impl(const std::string& script) {
