@@ -1,5 +1,6 @@
 #pragma once
-// Owning references to GObjects and owned GLib strings, released on every path.
+// Owning references to GObjects, owned GLib strings, errors and byte buffers, and signal
+// connections, released on every path.
 
 #include <glib-object.h>
 
@@ -48,6 +49,12 @@ struct ErrorDeleter {
   void operator()(GError* e) const { g_error_free(e); }
 };
 using ErrorPtr = std::unique_ptr<GError, ErrorDeleter>;
+
+// A GBytes the holder owns one reference to.
+struct BytesDeleter {
+  void operator()(GBytes* b) const { g_bytes_unref(b); }
+};
+using BytesPtr = std::unique_ptr<GBytes, BytesDeleter>;
 
 // A signal handler that is disconnected when this goes away, so no callback reaches a dead object.
 // The instance is held weakly: one that is finalised first has taken its handlers with it, and is

@@ -18,6 +18,7 @@
 #include "shell/window.h"
 #include "shell/window_settings.h"
 #include "web_process_watch.h"
+#include "window_background.h"
 #include "zoom.h"
 
 namespace shell::gtk {
@@ -80,7 +81,8 @@ class NativeWindow final : public WindowBackend, public std::enable_shared_from_
   GtkBackend& backend_;
   WindowWiring wiring_;
   Ref<GtkWindow> window_;
-  WebKitWebView* view_ = nullptr;  // owned by the window
+  std::unique_ptr<WindowBackground> background_;  // off the display before the window goes
+  WebKitWebView* view_ = nullptr;                 // owned by the window
   Ref<WebKitUserContentManager> content_;
   Press last_press_;
   std::vector<SignalConnection> connections_;
