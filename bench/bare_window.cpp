@@ -21,35 +21,18 @@
 #include <string>
 #include <string_view>
 
-namespace {
+#include "shell/glib/handles.h"
 
-struct LoopUnref {
-  void operator()(GMainLoop* loop) const { g_main_loop_unref(loop); }
-};
+namespace {
 
 struct WindowDestroy {
   void operator()(GtkWindow* window) const { gtk_window_destroy(window); }
 };
 
-template <typename T>
-struct ObjectUnref {
-  void operator()(T* object) const { g_object_unref(object); }
-};
-template <typename T>
-using ObjectPtr = std::unique_ptr<T, ObjectUnref<T>>;
-
-struct ErrorFree {
-  void operator()(GError* error) const { g_error_free(error); }
-};
-
-struct UriUnref {
-  void operator()(GUri* uri) const { g_uri_unref(uri); }
-};
-
-struct CharsFree {
-  void operator()(char* text) const { g_free(text); }
-};
-using CharsPtr = std::unique_ptr<char, CharsFree>;
+using shell::glib::ErrorPtr;
+using shell::glib::GCharPtr;
+using shell::glib::Owned;
+using shell::glib::Ref;
 
 constexpr const char* kDataFolder = "quillmoor-bench-bare";
 
@@ -87,7 +70,7 @@ bool parse(int argc, char** argv, Options& options) {
 // The host page's layout, without its loader, drag strip and scripts: they are Quillmoor's own
 // work, which is what the comparison is meant to show.
 std::string frame_page(const std::string& url) {
-  CharsPtr escaped(g_markup_escape_text(url.c_str(), -1));
+  GCharPtr escaped(g_markup_escape_text(url.c_str(), -1));
   return std::string(
              "<!doctype html><meta charset=\"utf-8\"><title>Baseline</title><style>"
              "html,body{margin:0;width:100%;height:100%;overflow:hidden}"
@@ -98,24 +81,25 @@ std::string frame_page(const std::string& url) {
 // Returns the error text, or an empty string when the session trusts the certificate.
 std::string trust(WebKitNetworkSession* session, const Options& options) {
   GError* raw = nullptr;
-  std::unique_ptr<GUri, UriUnref> uri(g_uri_parse(options.url.c_str(), G_URI_FLAGS_NONE, &raw));
-  std::unique_ptr<GError, ErrorFree> uri_error(raw);
+  Owned<GUri, g_uri_unref> uri(g_uri_parse(options.url.c_str(), G_URI_FLAGS_NONE, &raw));
+  ErrorPtr uri_error(raw);
   if (!uri || !g_uri_get_host(uri.get())) return "not a URL with a host: " + options.url;
   GError* raw_pem = nullptr;
-  ObjectPtr<GTlsCertificate> certificate(
+  auto certificate = Ref<GTlsCertificate>::adopt(
       g_tls_certificate_new_from_file(options.trusted_pem_path.c_str(), &raw_pem));
-  std::unique_ptr<GError, ErrorFree> error(raw_pem);
+  ErrorPtr error(raw_pem);
   if (!certificate) return options.trusted_pem_path + ": " + error->message;
   webkit_network_session_allow_tls_certificate_for_host(session, certificate.get(),
                                                         g_uri_get_host(uri.get()));
   return {};
 }
 
-ObjectPtr<WebKitNetworkSession> persistent_session() {
-  CharsPtr data(g_build_filename(g_get_user_data_dir(), kDataFolder, nullptr));
-  CharsPtr cache(g_build_filename(g_get_user_cache_dir(), kDataFolder, nullptr));
-  ObjectPtr<WebKitNetworkSession> session(webkit_network_session_new(data.get(), cache.get()));
-  CharsPtr cookies(g_build_filename(data.get(), "cookies.sqlite", nullptr));
+Ref<WebKitNetworkSession> persistent_session() {
+  GCharPtr data(g_build_filename(g_get_user_data_dir(), kDataFolder, nullptr));
+  GCharPtr cache(g_build_filename(g_get_user_cache_dir(), kDataFolder, nullptr));
+  auto session =
+      Ref<WebKitNetworkSession>::adopt(webkit_network_session_new(data.get(), cache.get()));
+  GCharPtr cookies(g_build_filename(data.get(), "cookies.sqlite", nullptr));
   webkit_cookie_manager_set_persistent_storage(
       webkit_network_session_get_cookie_manager(session.get()), cookies.get(),
       WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
@@ -131,11 +115,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (!gtk_init_check()) return 1;
-  std::unique_ptr<GMainLoop, LoopUnref> loop(g_main_loop_new(nullptr, FALSE));
+  Owned<GMainLoop, g_main_loop_unref> loop(g_main_loop_new(nullptr, FALSE));
   g_unix_signal_add(SIGTERM, quit, loop.get());
   g_unix_signal_add(SIGINT, quit, loop.get());
 
-  ObjectPtr<WebKitNetworkSession> session;
+  Ref<WebKitNetworkSession> session;
   if (!options.url.empty()) {
     session = persistent_session();
     if (!options.trusted_pem_path.empty()) {

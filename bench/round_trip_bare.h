@@ -41,14 +41,14 @@ class BareChannel {
 
   void answer(JSCValue* message, WebKitScriptMessageReply* reply);
 
-  Owned<WebKitWebContext> context_;
-  Owned<WebKitNetworkSession> session_;
-  Owned<WebKitUserContentManager> content_;
-  Connection message_;
+  Ref<WebKitWebContext> context_;
+  Ref<WebKitNetworkSession> session_;
+  Ref<WebKitUserContentManager> content_;
+  SignalConnection message_;
   // A top-level GtkWindow is owned by GTK's window list; destroying it is how it is let go.
   std::unique_ptr<GtkWindow, WindowDestroy> window_;
   WebKitWebView* view_ = nullptr;  // owned by window_
-  Connection load_;
+  SignalConnection load_;
   std::function<void()> loaded_;
   ArrivalClock* clock_ = nullptr;
 };

@@ -1,5 +1,5 @@
 #pragma once
-// Small owning handles and main-loop helpers for the round-trip benchmark's GLib code.
+// The shell's GLib handles and main-loop helpers for the round-trip benchmark's GLib code.
 
 #include <glib-object.h>
 
@@ -10,48 +10,14 @@
 #include <memory>
 #include <utility>
 
+#include "shell/glib/handles.h"
+
 namespace bench {
 
-struct ObjectUnref {
-  void operator()(gpointer object) const { g_object_unref(object); }
-};
-template <typename T>
-using Owned = std::unique_ptr<T, ObjectUnref>;
-
-struct ErrorFree {
-  void operator()(GError* error) const { g_error_free(error); }
-};
-using OwnedError = std::unique_ptr<GError, ErrorFree>;
-
-struct CharFree {
-  void operator()(char* text) const { g_free(text); }
-};
-using OwnedText = std::unique_ptr<char, CharFree>;
-
-// A signal handler that is disconnected when the handle goes away.
-class Connection {
- public:
-  Connection() = default;
-  Connection(gpointer instance, gulong id) : instance_(instance), id_(id) {}
-  Connection(Connection&& other) noexcept
-      : instance_(std::exchange(other.instance_, nullptr)), id_(std::exchange(other.id_, 0)) {}
-  Connection& operator=(Connection&& other) noexcept {
-    std::swap(instance_, other.instance_);
-    std::swap(id_, other.id_);
-    return *this;
-  }
-  Connection(const Connection&) = delete;
-  Connection& operator=(const Connection&) = delete;
-  ~Connection() {
-    if (instance_ && id_ && g_signal_handler_is_connected(instance_, id_)) {
-      g_signal_handler_disconnect(instance_, id_);
-    }
-  }
-
- private:
-  gpointer instance_ = nullptr;
-  gulong id_ = 0;
-};
+using shell::glib::ErrorPtr;
+using shell::glib::GCharPtr;
+using shell::glib::Ref;
+using shell::glib::SignalConnection;
 
 // C callbacks must not let an exception through; one that escapes here ends the run instead.
 template <typename F>

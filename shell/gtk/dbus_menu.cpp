@@ -139,13 +139,11 @@ using VariantPtr = std::unique_ptr<GVariant, decltype(&g_variant_unref)>;
 }  // namespace
 
 GVariant* png_bytes(const Pixmap& pixmap) {
-  auto bytes = std::unique_ptr<GBytes, decltype(&g_bytes_unref)>(
-      g_bytes_new(pixmap.rgba.data(), pixmap.rgba.size()), g_bytes_unref);
+  const BytesPtr bytes(g_bytes_new(pixmap.rgba.data(), pixmap.rgba.size()));
   auto texture = Ref<GdkTexture>::adopt(
       gdk_memory_texture_new(pixmap.width, pixmap.height, GDK_MEMORY_R8G8B8A8, bytes.get(),
                              static_cast<gsize>(pixmap.width) * 4));
-  auto png = std::unique_ptr<GBytes, decltype(&g_bytes_unref)>(
-      gdk_texture_save_to_png_bytes(texture.get()), g_bytes_unref);
+  const BytesPtr png(gdk_texture_save_to_png_bytes(texture.get()));
   return g_variant_new_from_bytes(G_VARIANT_TYPE("ay"), png.get(), TRUE);
 }
 

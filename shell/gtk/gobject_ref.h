@@ -1,84 +1,16 @@
 #pragma once
-// Owning references to GObjects and owned GLib strings, released on every path.
+// The shell's GLib handles (shell/glib/handles.h) under the names the GTK backend uses.
 
-#include <glib-object.h>
-
-#include <memory>
-#include <utility>
+#include "shell/glib/handles.h"
 
 namespace shell::gtk {
 
-template <typename T>
-class Ref {
- public:
-  Ref() = default;
-  // Takes over a reference the caller owns (a "transfer full" return value).
-  static Ref adopt(T* object) { return Ref(object); }
-  // Adds a reference of its own to an object someone else owns.
-  static Ref share(T* object) {
-    if (object) g_object_ref(object);
-    return Ref(object);
-  }
-  Ref(const Ref& other) : object_(other.object_) {
-    if (object_) g_object_ref(object_);
-  }
-  Ref(Ref&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
-  Ref& operator=(Ref other) noexcept {
-    std::swap(object_, other.object_);
-    return *this;
-  }
-  ~Ref() {
-    if (object_) g_object_unref(object_);
-  }
-
-  T* get() const { return object_; }
-  explicit operator bool() const { return object_ != nullptr; }
-
- private:
-  explicit Ref(T* object) : object_(object) {}
-  T* object_ = nullptr;
-};
-
-struct GFreeDeleter {
-  void operator()(void* p) const { g_free(p); }
-};
-using GCharPtr = std::unique_ptr<char, GFreeDeleter>;  // a string GLib hands over
-
-struct ErrorDeleter {
-  void operator()(GError* e) const { g_error_free(e); }
-};
-using ErrorPtr = std::unique_ptr<GError, ErrorDeleter>;
-
-// A signal handler that is disconnected when this goes away, so no callback reaches a dead object.
-class SignalConnection {
- public:
-  SignalConnection() = default;
-  SignalConnection(gpointer instance, gulong id) : instance_(instance), id_(id) {}
-  SignalConnection(SignalConnection&& other) noexcept
-      : instance_(std::exchange(other.instance_, nullptr)), id_(std::exchange(other.id_, 0)) {}
-  SignalConnection& operator=(SignalConnection&& other) noexcept {
-    std::swap(instance_, other.instance_);
-    std::swap(id_, other.id_);
-    return *this;
-  }
-  SignalConnection(const SignalConnection&) = delete;
-  SignalConnection& operator=(const SignalConnection&) = delete;
-  ~SignalConnection() {
-    if (instance_ && id_ && g_signal_handler_is_connected(instance_, id_)) {
-      g_signal_handler_disconnect(instance_, id_);
-    }
-  }
-
- private:
-  gpointer instance_ = nullptr;
-  gulong id_ = 0;
-};
-
-template <typename Callback>
-SignalConnection connect(gpointer instance, const char* signal, Callback callback, gpointer data,
-                         GConnectFlags flags = GConnectFlags(0)) {
-  return SignalConnection(instance, g_signal_connect_data(instance, signal, G_CALLBACK(callback),
-                                                          data, nullptr, flags));
-}
+using glib::BytesPtr;
+using glib::connect;
+using glib::ErrorPtr;
+using glib::GCharPtr;
+using glib::Owned;
+using glib::Ref;
+using glib::SignalConnection;
 
 }  // namespace shell::gtk

@@ -81,18 +81,7 @@ Expected<Ok> GtkBackend::prepare_impl(const PlatformSetup& setup) {
 // as actions with their usual accelerators and act through the same window operations as the
 // page's commands.
 void GtkBackend::install_default_menu() {
-  static const GActionEntry kAppActions[] = {
-      {"quit",
-       [](GSimpleAction*, GVariant*, gpointer data) {
-         static_cast<GtkBackend*>(data)->quit_requested_();
-       },
-       nullptr,
-       nullptr,
-       nullptr,
-       {}},
-  };
-  g_action_map_add_action_entries(G_ACTION_MAP(app_.get()), kAppActions, G_N_ELEMENTS(kAppActions),
-                                  this);
+  app_actions_ = OwnedActions(G_ACTION_MAP(app_.get()), {{"quit", [this] { quit_requested_(); }}});
   struct Accel {
     const char* action;
     const char* keys;
@@ -111,18 +100,20 @@ Expected<std::shared_ptr<WindowBackend>> GtkBackend::open_window_impl(
 
 int GtkBackend::run_impl(LoopEvents events) {
   events_ = std::move(events);
-  g_signal_connect(app_.get(), "activate", G_CALLBACK(+[](GApplication*, gpointer data) {
-                     auto& self = *static_cast<GtkBackend*>(data);
-                     switch (activation(std::exchange(self.activated_, true))) {
-                       case Activation::ready:
-                         self.events_.ready();
-                         break;
-                       case Activation::reopen:
-                         self.events_.reopen();
-                         break;
-                     }
-                   }),
-                   this);
+  activate_ = connect(
+      app_.get(), "activate",
+      +[](GApplication*, gpointer data) {
+        auto& self = *static_cast<GtkBackend*>(data);
+        switch (activation(std::exchange(self.activated_, true))) {
+          case Activation::ready:
+            self.events_.ready();
+            break;
+          case Activation::reopen:
+            self.events_.reopen();
+            break;
+        }
+      },
+      this);
   return g_application_run(G_APPLICATION(app_.get()), 0, nullptr);
 }
 

@@ -13,6 +13,7 @@
 #include "gobject_ref.h"
 #include "gtk_desktop.h"
 #include "notifications.h"
+#include "owned_actions.h"
 #include "quit_signals.h"
 #include "remembered_file.h"
 #include "shell/backend.h"
@@ -52,6 +53,10 @@ class GtkBackend final : public Backend {
   Ref<GDBusConnection> bus_;
   GtkDesktop desktop_;
   Ref<GtkApplication> app_;
+  // Windows hold the application too, so it may outlive this: its quit action and its handler
+  // go first.
+  OwnedActions app_actions_;
+  SignalConnection activate_;
   Ref<WebKitNetworkSession> session_;
   std::unique_ptr<DesktopNotifier> notifier_;  // outlives the two that use it
   std::unique_ptr<Downloads> downloads_;       // before the session goes

@@ -48,8 +48,7 @@ Expected<Pixmap> from_result(GdkTexture* raw_texture, GError* raw_error) {
 }  // namespace
 
 Expected<Pixmap> decode_image(const Bytes& encoded) {
-  using BytesPtr = std::unique_ptr<GBytes, decltype(&g_bytes_unref)>;
-  BytesPtr bytes(g_bytes_new(encoded.data(), encoded.size()), &g_bytes_unref);
+  const BytesPtr bytes(g_bytes_new(encoded.data(), encoded.size()));
   GError* error = nullptr;
   GdkTexture* texture = gdk_texture_new_from_bytes(bytes.get(), &error);
   return from_result(texture, error);

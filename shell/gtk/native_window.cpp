@@ -23,26 +23,12 @@ GdkRGBA to_gdk(const Rgba& c) {
   return GdkRGBA{c.red / 255.0f, c.green / 255.0f, c.blue / 255.0f, c.alpha / 255.0f};
 }
 
-void apply_background(GtkWindow* window, const Rgba& color) {
-  // The window's own background shows before the web view has drawn anything.
-  auto css = Ref<GtkCssProvider>::adopt(gtk_css_provider_new());
-  char text[128];
-  g_snprintf(text, sizeof text, "window.shell-window { background-color: rgba(%d,%d,%d,%g); }",
-             color.red, color.green, color.blue, color.alpha / 255.0);
-  gtk_css_provider_load_from_data(css.get(), text, -1);
-  gtk_style_context_add_provider_for_display(gtk_widget_get_display(GTK_WIDGET(window)),
-                                             GTK_STYLE_PROVIDER(css.get()),
-                                             GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-  gtk_widget_add_css_class(GTK_WIDGET(window), "shell-window");
-}
-
 void set_icon(GtkWindow* window, const WindowIcon& icon) {
   auto surface = gtk_native_get_surface(GTK_NATIVE(window));
   if (!surface || !GDK_IS_TOPLEVEL(surface)) return;
-  auto bytes = g_bytes_new_static(icon.rgba.data(), icon.rgba.size());
+  const BytesPtr bytes(g_bytes_new_static(icon.rgba.data(), icon.rgba.size()));
   auto texture = Ref<GdkTexture>::adopt(gdk_memory_texture_new(
-      icon.size, icon.size, GDK_MEMORY_R8G8B8A8, bytes, static_cast<gsize>(icon.size) * 4));
-  g_bytes_unref(bytes);
+      icon.size, icon.size, GDK_MEMORY_R8G8B8A8, bytes.get(), static_cast<gsize>(icon.size) * 4));
   GList list{texture.get(), nullptr, nullptr};
   gdk_toplevel_set_icon_list(GDK_TOPLEVEL(surface), &list);
 }
@@ -84,7 +70,7 @@ void NativeWindow::build(const WindowSettings& s) {
   gtk_window_set_resizable(w, s.resizable);
   gtk_window_set_decorated(w, s.decorations);
   gtk_window_set_deletable(w, s.closable);
-  if (s.background_color) apply_background(w, *s.background_color);
+  if (s.background_color) background_ = std::make_unique<WindowBackground>(w, *s.background_color);
   // Not mapped here: traffic lights, tabbing, accept-first-mouse and the input accessory view are
   // macOS concepts; stacking, workspaces and the taskbar are the window manager's in GTK 4; the
   // shadow of an undecorated window is the compositor's.
@@ -115,7 +101,7 @@ void NativeWindow::build(const WindowSettings& s) {
     webkit_web_view_set_background_color(view_, &color);
   }
   gtk_window_set_child(w, view);
-  enable_zoom(backend_.application(), w, view_, backend_.remembered(), s.zoom_hotkeys);
+  zoom_ = enable_zoom(backend_.application(), w, view_, backend_.remembered(), s.zoom_hotkeys);
   backend_.notifications().watch(view_, w);
   media_ = std::make_unique<MediaPrompts>(w, view_, backend_.remembered(), backend_.context());
 
@@ -174,6 +160,7 @@ void NativeWindow::build(const WindowSettings& s) {
         window->popup_menu_.reset();
         window->web_process_.reset();
         window->media_.reset();
+        window->zoom_.reset();
         if (window->wiring_.on_closed) window->wiring_.on_closed();
       },
       this));
@@ -208,9 +195,8 @@ void NativeWindow::load(const std::string& url) {
   }
   // Shown under its own URL, so the page has that URL's origin; the network is never asked.
   const std::string type(page->content_type.substr(0, page->content_type.find(';')));
-  GBytes* body = new_bytes(std::move(page->body));
-  webkit_web_view_load_bytes(view_, body, type.c_str(), "UTF-8", url.c_str());
-  g_bytes_unref(body);
+  const BytesPtr body = new_bytes(std::move(page->body));
+  webkit_web_view_load_bytes(view_, body.get(), type.c_str(), "UTF-8", url.c_str());
 }
 
 // The page's call to start a drag arrives after its press event has gone, so the press is
@@ -219,9 +205,10 @@ void NativeWindow::load(const std::string& url) {
 void NativeWindow::record_presses() {
   GtkEventController* presses = gtk_event_controller_legacy_new();
   gtk_event_controller_set_propagation_phase(presses, GTK_PHASE_CAPTURE);
-  g_signal_connect(
+  // The window owns the controller and this drops the handler first.
+  connections_.push_back(connect(
       presses, "event",
-      G_CALLBACK(+[](GtkEventControllerLegacy*, GdkEvent* event, gpointer self) -> gboolean {
+      +[](GtkEventControllerLegacy*, GdkEvent* event, gpointer self) -> gboolean {
         auto& press = static_cast<NativeWindow*>(self)->last_press_;
         const GdkEventType type = gdk_event_get_event_type(event);
         if (type == GDK_BUTTON_RELEASE &&
@@ -234,33 +221,25 @@ void NativeWindow::record_presses() {
         gdk_event_get_position(event, &press.x, &press.y);
         press.time = gdk_event_get_time(event);
         return FALSE;
-      }),
-      this);
+      },
+      this));
   gtk_widget_add_controller(GTK_WIDGET(window_.get()), presses);
 }
 
-// Close and minimise as window actions, for the default menu's accelerators.
+// Close and minimise as window actions, for the default menu's accelerators. The window's map
+// keeps them until the window is finalised, which may be after this has gone: they reach this
+// only through a weak reference.
 void NativeWindow::add_window_actions() {
-  static const GActionEntry kWindowActions[] = {
-      {"close",
-       [](GSimpleAction*, GVariant*, gpointer data) {
-         static_cast<NativeWindow*>(data)->request_close();
-       },
-       nullptr,
-       nullptr,
-       nullptr,
-       {}},
-      {"minimize",
-       [](GSimpleAction*, GVariant*, gpointer data) {
-         static_cast<NativeWindow*>(data)->minimize();
-       },
-       nullptr,
-       nullptr,
-       nullptr,
-       {}},
-  };
-  g_action_map_add_action_entries(G_ACTION_MAP(window_.get()), kWindowActions,
-                                  G_N_ELEMENTS(kWindowActions), this);
+  std::weak_ptr<NativeWindow> weak = weak_from_this();
+  actions_ = OwnedActions(G_ACTION_MAP(window_.get()), {{"close",
+                                                         [weak] {
+                                                           if (auto self = weak.lock())
+                                                             self->request_close();
+                                                         }},
+                                                        {"minimize", [weak] {
+                                                           if (auto self = weak.lock())
+                                                             self->minimize();
+                                                         }}});
 }
 
 void NativeWindow::evaluate_script_impl(const std::string& script) {

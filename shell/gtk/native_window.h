@@ -11,12 +11,15 @@
 #include "frame_requests.h"
 #include "gobject_ref.h"
 #include "media_prompts.h"
+#include "owned_actions.h"
 #include "popup_menu.h"
 #include "popup_window.h"
 #include "shell/backend.h"
 #include "shell/window.h"
 #include "shell/window_settings.h"
 #include "web_process_watch.h"
+#include "window_background.h"
+#include "zoom.h"
 
 namespace shell::gtk {
 
@@ -78,7 +81,8 @@ class NativeWindow final : public WindowBackend, public std::enable_shared_from_
   GtkBackend& backend_;
   WindowWiring wiring_;
   Ref<GtkWindow> window_;
-  WebKitWebView* view_ = nullptr;  // owned by the window
+  std::unique_ptr<WindowBackground> background_;  // off the display before the window goes
+  WebKitWebView* view_ = nullptr;                 // owned by the window
   Ref<WebKitUserContentManager> content_;
   Press last_press_;
   std::vector<SignalConnection> connections_;
@@ -87,6 +91,8 @@ class NativeWindow final : public WindowBackend, public std::enable_shared_from_
   std::unique_ptr<FrameRequests> frame_requests_;
   std::unique_ptr<MediaPrompts> media_;  // with its dialog, gone before the window
   std::unique_ptr<PopupMenu> popup_menu_;
+  std::unique_ptr<WindowZoom> zoom_;  // none when the settings leave zoom to the page
+  OwnedActions actions_;
   bool urgent_ = false;
   bool maximizable_ = true;  // GTK has no such property: the settings' word is kept here
 };

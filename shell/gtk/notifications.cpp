@@ -1,13 +1,16 @@
 #include "notifications.h"
 
 #include <memory>
+#include <vector>
 
 #include "shell/backend/notification_rule.h"
 
 namespace shell::gtk {
 
 Notifications::Notifications(DesktopNotifier& notifier, const Context& context)
-    : notifier_(notifier), origins_(notifying_origins(context.page_origins)) {
+    : notifier_(notifier),
+      origins_(notifying_origins(context.page_origins)),
+      alive_(std::make_shared<Notifications*>(this)) {
   // WebKit asks once per web process which origins hold the permission; every other origin's
   // request is refused (watch()).
   initialize_ = connect(
@@ -26,29 +29,26 @@ void Notifications::grant() const {
 }
 
 Notifications::~Notifications() {
+  *alive_ = nullptr;
   while (!shown_.empty()) withdraw(shown_.begin()->first);
 }
 
 void Notifications::watch(WebKitWebView* view, GtkWindow* window) {
-  struct Watch {
-    Notifications* self;
-    GtkWindow* window;
-  };
-  auto owned = std::make_unique<Watch>(Watch{this, window});
-  g_signal_connect_data(
+  // A view that has gone has taken its handlers with it.
+  std::erase_if(watched_, [](const auto& w) { return !w->show.connected(); });
+  auto& watched = *watched_.emplace_back(std::make_unique<Watched>(Watched{this, window, {}, {}}));
+  watched.show = connect(
       view, "show-notification",
-      G_CALLBACK(+[](WebKitWebView*, WebKitNotification* notification, gpointer data) -> gboolean {
-        auto* watch = static_cast<Watch*>(data);
-        return watch->self->show(notification, watch->window);
-      }),
-      owned.release(),
-      [](gpointer data, GClosure*) { std::unique_ptr<Watch>(static_cast<Watch*>(data)); },
-      GConnectFlags(0));
+      +[](WebKitWebView*, WebKitNotification* notification, gpointer data) -> gboolean {
+        auto* watched = static_cast<Watched*>(data);
+        return watched->self->show(notification, watched->window);
+      },
+      &watched);
   // The content origins hold the permission from the start and are never asked, so a request
   // that arrives comes from some other origin.
-  g_signal_connect(
+  watched.permission = connect(
       view, "permission-request",
-      G_CALLBACK(+[](WebKitWebView*, WebKitPermissionRequest* request, gpointer self) -> gboolean {
+      +[](WebKitWebView*, WebKitPermissionRequest* request, gpointer self) -> gboolean {
         if (!WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request)) return FALSE;
         webkit_permission_request_deny(request);
         // WebKit files a frame's refusal under the window's top origin, which is the remote
@@ -56,7 +56,7 @@ void Notifications::watch(WebKitWebView* view, GtkWindow* window) {
         // costs the application nothing.
         static_cast<const Notifications*>(self)->grant();
         return TRUE;
-      }),
+      },
       this);
 }
 
@@ -86,8 +86,12 @@ bool Notifications::show(WebKitNotification* web, GtkWindow* window) {
           [](gpointer data, GClosure*) { std::unique_ptr<Closed>(static_cast<Closed*>(data)); },
           GConnectFlags(0)));
   const char* body = webkit_notification_get_body(web);
+  // The desktop's answer may come after this has gone.
   notifier_.show(desktop_id(id), webkit_notification_get_title(web), body ? body : "",
-                 [this, id] { clicked(id); });
+                 [alive = std::weak_ptr<Notifications*>(alive_), id] {
+                   auto self = alive.lock();
+                   if (self && *self) (*self)->clicked(id);
+                 });
   return true;
 }
 

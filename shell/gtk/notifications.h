@@ -7,7 +7,9 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "desktop_notifier.h"
 #include "gobject_ref.h"
@@ -35,6 +37,14 @@ class Notifications {
     SignalConnection closed;
   };
 
+  // One watched view's handlers, dropped with this or once the view has gone.
+  struct Watched {
+    Notifications* self;
+    GtkWindow* window;  // holds the view, so it lives as long as the handlers
+    SignalConnection show;
+    SignalConnection permission;
+  };
+
   bool show(WebKitNotification* notification, GtkWindow* window);
   void clicked(std::uint64_t id);
   void withdraw(std::uint64_t id);
@@ -45,6 +55,8 @@ class Notifications {
   std::vector<std::string> origins_;
   SignalConnection initialize_;
   std::map<std::uint64_t, Shown> shown_;
+  std::vector<std::unique_ptr<Watched>> watched_;
+  std::shared_ptr<Notifications*> alive_;  // cleared when this goes, for the desktop's late clicks
 };
 
 }  // namespace shell::gtk

@@ -24,22 +24,21 @@ void serve_local(WebKitURISchemeRequest* request, gpointer data) {
     return;
   }
   auto size = static_cast<gint64>(response->body.size());
-  auto* body = new_bytes(std::move(response->body));
-  auto stream = Ref<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(body));
-  g_bytes_unref(body);
+  const BytesPtr body = new_bytes(std::move(response->body));
+  auto stream = Ref<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(body.get()));
   std::string type(response->content_type);
   webkit_uri_scheme_request_finish(request, stream.get(), size, type.c_str());
 }
 
 }  // namespace
 
-GBytes* new_bytes(Bytes bytes) {
+BytesPtr new_bytes(Bytes bytes) {
   auto owned = std::make_unique<Bytes>(std::move(bytes));
   auto* data = owned->data();
   auto size = owned->size();
-  return g_bytes_new_with_free_func(
+  return BytesPtr(g_bytes_new_with_free_func(
       data, size, [](gpointer p) { std::unique_ptr<Bytes>(static_cast<Bytes*>(p)); },
-      owned.release());
+      owned.release()));
 }
 
 Expected<Ref<WebKitNetworkSession>> make_network_session(const Context& context) {

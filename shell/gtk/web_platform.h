@@ -15,7 +15,7 @@ namespace shell::gtk {
 
 class GtkBackend;
 
-GBytes* new_bytes(Bytes bytes);  // takes the bytes over without a copy
+BytesPtr new_bytes(Bytes bytes);  // takes the bytes over without a copy
 
 // The session every web view shares: persistent web data under the XDG folders named by the
 // identifier (or ephemeral for private browsing), and the pinned certificate of test builds.

@@ -61,6 +61,7 @@ void WebProcessWatch::carry_out(HangStep step) {
       static_cast<guint>(kUnresponsiveLimit.count()),
       +[](gpointer data) -> gboolean {
         auto* self = static_cast<WebProcessWatch*>(data);
+        // Zeroed first: ending the process reports its death, which may drop this watch.
         self->timer_ = 0;
         self->carry_out(hang_step(
             {webkit_web_view_get_is_web_process_responsive(self->view_) != FALSE, true, true}));

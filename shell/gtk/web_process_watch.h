@@ -33,7 +33,7 @@ class WebProcessWatch {
   WebKitWebView* view_;  // outlives this: the window owns both and drops this first
   std::function<std::string()> on_gone_;
   std::function<void(const std::string&)> load_;
-  guint timer_ = 0;
+  guint timer_ = 0;  // removed by the destructor, so it never fires on a watch that has gone
   std::vector<SignalConnection> connections_;
 };
 

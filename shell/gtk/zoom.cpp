@@ -1,91 +1,48 @@
 #include "zoom.h"
 
-#include <memory>
-
-#include "shell/backend/zoom_steps.h"
-
 namespace shell::gtk {
 
-namespace {
-
-struct Zoom {
-  WebKitWebView* view;  // owned by the window, which owns this
-  RememberedFile* file;
-
-  void press(ZoomKey key) {
-    const ZoomChange change =
-        zoom_change(key, webkit_web_view_get_zoom_level(view), file->state().zoom());
-    webkit_web_view_set_zoom_level(view, change.level);
-    if (!change.save) return;
-    file->state().set_zoom(change.level);
-    file->save();
-  }
-};
-
-void add_actions(GtkWindow* window, Zoom* zoom) {
-  static const GActionEntry kActions[] = {
-      {"zoom-in",
-       [](GSimpleAction*, GVariant*, gpointer data) {
-         static_cast<Zoom*>(data)->press(ZoomKey::in);
-       },
-       nullptr,
-       nullptr,
-       nullptr,
-       {}},
-      {"zoom-out",
-       [](GSimpleAction*, GVariant*, gpointer data) {
-         static_cast<Zoom*>(data)->press(ZoomKey::out);
-       },
-       nullptr,
-       nullptr,
-       nullptr,
-       {}},
-      {"zoom-reset",
-       [](GSimpleAction*, GVariant*, gpointer data) {
-         static_cast<Zoom*>(data)->press(ZoomKey::reset);
-       },
-       nullptr,
-       nullptr,
-       nullptr,
-       {}},
-  };
-  g_action_map_add_action_entries(G_ACTION_MAP(window), kActions, G_N_ELEMENTS(kActions), zoom);
-}
-
-// Ctrl with the wheel, taken before the page sees it, so that it zooms instead of scrolling.
-void add_wheel(WebKitWebView* view, Zoom* zoom) {
+WindowZoom::WindowZoom(GtkWindow* window, WebKitWebView* view, RememberedFile& file, double level)
+    : view_(view),
+      file_(file),
+      actions_(G_ACTION_MAP(window), {{"zoom-in", [this] { press(ZoomKey::in); }},
+                                      {"zoom-out", [this] { press(ZoomKey::out); }},
+                                      {"zoom-reset", [this] { press(ZoomKey::reset); }}}) {
+  webkit_web_view_set_zoom_level(view, level);
+  // Ctrl with the wheel, taken before the page sees it, so that it zooms instead of scrolling.
   GtkEventController* wheel =
       gtk_event_controller_scroll_new(static_cast<GtkEventControllerScrollFlags>(
           GTK_EVENT_CONTROLLER_SCROLL_VERTICAL | GTK_EVENT_CONTROLLER_SCROLL_DISCRETE));
   gtk_event_controller_set_propagation_phase(wheel, GTK_PHASE_CAPTURE);
-  g_signal_connect(wheel, "scroll",
-                   G_CALLBACK(+[](GtkEventControllerScroll* controller, double, double dy,
-                                  gpointer data) -> gboolean {
-                     const auto state = gtk_event_controller_get_current_event_state(
-                         GTK_EVENT_CONTROLLER(controller));
-                     const auto key = wheel_zoom((state & GDK_CONTROL_MASK) != 0, dy);
-                     if (!key) return FALSE;
-                     static_cast<Zoom*>(data)->press(*key);
-                     return TRUE;
-                   }),
-                   zoom);
+  wheel_ = connect(
+      wheel, "scroll",
+      +[](GtkEventControllerScroll* controller, double, double dy, gpointer self) -> gboolean {
+        const auto state =
+            gtk_event_controller_get_current_event_state(GTK_EVENT_CONTROLLER(controller));
+        const auto key = wheel_zoom((state & GDK_CONTROL_MASK) != 0, dy);
+        if (!key) return FALSE;
+        static_cast<WindowZoom*>(self)->press(*key);
+        return TRUE;
+      },
+      this);
   gtk_widget_add_controller(GTK_WIDGET(view), wheel);
 }
 
-}  // namespace
+void WindowZoom::press(ZoomKey key) {
+  const ZoomChange change =
+      zoom_change(key, webkit_web_view_get_zoom_level(view_), file_.state().zoom());
+  webkit_web_view_set_zoom_level(view_, change.level);
+  if (!change.save) return;
+  file_.state().set_zoom(change.level);
+  file_.save();
+}
 
-void enable_zoom(GtkApplication* application, GtkWindow* window, WebKitWebView* view,
-                 RememberedFile& file, bool zoom_hotkeys) {
+std::unique_ptr<WindowZoom> enable_zoom(GtkApplication* application, GtkWindow* window,
+                                        WebKitWebView* view, RememberedFile& file,
+                                        bool zoom_hotkeys) {
   const auto start = starting_zoom(zoom_hotkeys, file.state().zoom());
-  if (!start) return;  // the keys and the wheel reach the page, the level stays its own
-  auto owned = std::make_unique<Zoom>(Zoom{view, &file});
-  Zoom* zoom = owned.get();
-  // The window holds the state, so actions and the wheel never outlive it.
-  g_object_set_data_full(G_OBJECT(window), "shell-zoom", owned.release(),
-                         [](gpointer data) { std::unique_ptr<Zoom>(static_cast<Zoom*>(data)); });
-  webkit_web_view_set_zoom_level(view, *start);
-  add_actions(window, zoom);
-  add_wheel(view, zoom);
+  if (!start) return nullptr;  // the keys and the wheel reach the page, the level stays its own
+  auto zoom = std::make_unique<WindowZoom>(window, view, file, *start);
 
   struct Keys {
     const char* action;
@@ -97,6 +54,7 @@ void enable_zoom(GtkApplication* application, GtkWindow* window, WebKitWebView* 
       {"win.zoom-reset", {"<Control>0", "<Control>KP_0", nullptr, nullptr}},
   };
   for (const auto& k : kKeys) gtk_application_set_accels_for_action(application, k.action, k.keys);
+  return zoom;
 }
 
 }  // namespace shell::gtk
