@@ -43,6 +43,7 @@
 
 #include "navigation_pages.h"
 #include "sample_downloads.h"
+#include "shell/glib/handles.h"
 
 namespace {
 
@@ -50,36 +51,17 @@ using namespace std::string_literals;
 using namespace std::string_view_literals;
 
 template <typename T>
-struct ObjectUnref {
-  void operator()(T* p) const { g_object_unref(p); }
-};
-template <typename T>
-using ObjectPtr = std::unique_ptr<T, ObjectUnref<T>>;
+using ObjectPtr = shell::glib::Owned<T, g_object_unref>;
 
 template <typename T>
 ObjectPtr<T> take_ref(T* p) {
   return ObjectPtr<T>(static_cast<T*>(g_object_ref(p)));
 }
 
-struct ErrorFree {
-  void operator()(GError* e) const { g_error_free(e); }
-};
-using ErrorPtr = std::unique_ptr<GError, ErrorFree>;
-
-struct BytesUnref {
-  void operator()(GBytes* b) const { g_bytes_unref(b); }
-};
-using BytesPtr = std::unique_ptr<GBytes, BytesUnref>;
-
-struct LoopUnref {
-  void operator()(GMainLoop* l) const { g_main_loop_unref(l); }
-};
-using LoopPtr = std::unique_ptr<GMainLoop, LoopUnref>;
-
-struct CharsFree {
-  void operator()(char* p) const { g_free(p); }
-};
-using CharsPtr = std::unique_ptr<char, CharsFree>;
+using shell::glib::BytesPtr;
+using shell::glib::ErrorPtr;
+using LoopPtr = shell::glib::Owned<GMainLoop, g_main_loop_unref>;
+using CharsPtr = shell::glib::GCharPtr;
 
 constexpr guint kPollIdleMs = 10'000;
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "sample_app_process.h"
+#include "shell/glib/handles.h"
 
 namespace {
 
@@ -26,21 +27,7 @@ using quillmoor::test::SampleApp;
 using namespace std::chrono_literals;
 
 template <typename T>
-struct ObjectUnref {
-  void operator()(T* p) const { g_object_unref(p); }
-};
-template <typename T>
-using ObjectPtr = std::unique_ptr<T, ObjectUnref<T>>;
-
-struct ContextUnref {
-  void operator()(GMainContext* c) const { g_main_context_unref(c); }
-};
-struct BytesUnref {
-  void operator()(GBytes* b) const { g_bytes_unref(b); }
-};
-struct ErrorFree {
-  void operator()(GError* e) const { g_error_free(e); }
-};
+using ObjectPtr = shell::glib::Owned<T, g_object_unref>;
 
 struct Response {
   guint status = 0;
@@ -81,7 +68,7 @@ class Client {
       SoupMessageHeaders* headers = soup_message_get_request_headers(msg_.get());
       if (!cookie.empty()) soup_message_headers_replace(headers, "Cookie", cookie.c_str());
       if (!body.empty()) {
-        std::unique_ptr<GBytes, BytesUnref> bytes(g_bytes_new(body.data(), body.size()));
+        shell::glib::BytesPtr bytes(g_bytes_new(body.data(), body.size()));
         soup_message_set_request_body_from_bytes(msg_.get(), "text/plain", bytes.get());
       }
       const ContextScope scope(client_.context_.get());
@@ -120,9 +107,9 @@ class Client {
     static void done_cb(GObject* session, GAsyncResult* result, gpointer self) {
       auto* request = static_cast<Request*>(self);
       GError* raw = nullptr;
-      std::unique_ptr<GBytes, BytesUnref> bytes(
+      shell::glib::BytesPtr bytes(
           soup_session_send_and_read_finish(SOUP_SESSION(session), result, &raw));
-      std::unique_ptr<GError, ErrorFree> error(raw);
+      shell::glib::ErrorPtr error(raw);
       Response& r = request->response_;
       if (error) {
         r.error = error->message;
@@ -153,7 +140,7 @@ class Client {
   explicit Client(const std::string& cert_path) : context_(g_main_context_new()) {
     GError* raw = nullptr;
     trusted_.reset(g_tls_certificate_new_from_file(cert_path.c_str(), &raw));
-    std::unique_ptr<GError, ErrorFree> error(raw);
+    shell::glib::ErrorPtr error(raw);
     if (error) ADD_FAILURE() << "cannot read " << cert_path << ": " << error->message;
     const ContextScope scope(context_.get());
     session_.reset(static_cast<SoupSession*>(g_object_new(
@@ -195,7 +182,7 @@ class Client {
   }
 
  private:
-  std::unique_ptr<GMainContext, ContextUnref> context_;
+  shell::glib::Owned<GMainContext, g_main_context_unref> context_;
   ObjectPtr<GTlsCertificate> trusted_;
   ObjectPtr<SoupSession> session_;
 };

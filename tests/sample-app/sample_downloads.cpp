@@ -5,16 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include "shell/glib/handles.h"
+
 namespace sample {
 
 namespace {
-
-struct ParamsUnref {
-  void operator()(GHashTable* t) const { g_hash_table_unref(t); }
-};
-struct CharsFree {
-  void operator()(char* p) const { g_free(p); }
-};
 
 const char* param(GHashTable* params, const char* key) {
   return params ? static_cast<const char*>(g_hash_table_lookup(params, key)) : nullptr;
@@ -39,7 +34,7 @@ gboolean drop_connection(gpointer data) {
 bool answer_download(SoupServerMessage* msg) {
   GUri* uri = soup_server_message_get_uri(msg);
   if (std::string_view(g_uri_get_path(uri)) != "/download") return false;
-  std::unique_ptr<GHashTable, ParamsUnref> params;
+  shell::glib::Owned<GHashTable, g_hash_table_unref> params;
   if (const char* query = g_uri_get_query(uri)) {
     params.reset(g_uri_parse_params(query, -1, "&", G_URI_PARAMS_NONE, nullptr));
   }
@@ -59,7 +54,7 @@ bool answer_download(SoupServerMessage* msg) {
     if (name) {
       // Every byte but the plainest escaped, so that a newline or a slash reaches the client as
       // the name it suggests, not as a broken header.
-      std::unique_ptr<char, CharsFree> escaped(g_uri_escape_string(name, nullptr, FALSE));
+      shell::glib::GCharPtr escaped(g_uri_escape_string(name, nullptr, FALSE));
       value.append("; filename*=UTF-8''").append(escaped.get());
     }
     soup_message_headers_replace(headers, "Content-Disposition", value.c_str());
