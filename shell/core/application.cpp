@@ -154,8 +154,10 @@ NavigationVerdict Application::Impl::on_navigation(const NavigationRequest& requ
 
 void Application::Impl::on_window_closed(const WindowBackend* window) {
   if (window) modules->window_closed(window->label());
-  // Posted: the window's own handlers are still on the stack.
-  post_to_loop([this, window] {
+  // Posted: the window's own handlers are still on the stack. The application may be gone by the
+  // time it runs.
+  post_to_loop([this, window, alive = std::weak_ptr<int>(alive_token)] {
+    if (alive.expired()) return;
     std::erase_if(windows, [window](const auto& w) { return w.get() == window; });
     // The application does not go on running without a window.
     if (windows.empty() && ready) backend->quit();

@@ -16,6 +16,8 @@ namespace shell {
 
 struct Application::Impl {
   Application* owner = nullptr;  // the handle the plug-ins and the setup step receive
+  // Work posted to the loop holds this weakly: none of it runs on an application that is gone.
+  std::shared_ptr<int> alive_token = std::make_shared<int>(0);
   Context context;
   // Made in Builder::build; outlives the router and the windows, which refer to it.
   std::unique_ptr<CoreModules> modules;

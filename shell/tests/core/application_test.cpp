@@ -294,6 +294,19 @@ TEST(Application, QuitsWhenTheLastWindowHasClosed) {
   EXPECT_EQ(log->events, std::vector<std::string>{"quit"});
 }
 
+TEST(Application, AWindowClosedAsTheApplicationGoesLeavesNoWorkBehindForIt) {
+  Harness run;
+  {
+    auto app = run.build(context_with({window("main")}));
+    ASSERT_TRUE(app);
+    app.value().run_loop();
+    run.log->events.clear();
+    run.log->windows.at(0).second.on_closed();
+  }
+  testing::run_posted_work();  // under the sanitizers, a use of the freed application fails here
+  EXPECT_TRUE(run.log->events.empty());
+}
+
 // The default menu's Quit and the signals that ask the program to end come to this.
 TEST(Application, AQuitRequestClosesEveryWindowOrQuitsWhenThereIsNone) {
   Harness run;
