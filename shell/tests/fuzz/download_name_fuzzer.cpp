@@ -3,8 +3,8 @@
 #include <set>
 #include <string>
 
-#include "shell/backend/download_name.h"
 #include "fuzz_input.h"
+#include "shell/backend/download_name.h"
 
 namespace {
 
