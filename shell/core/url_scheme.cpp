@@ -30,10 +30,8 @@ std::string url_scheme(std::string_view text) {
 bool url_scheme_allowed(std::string_view text, std::span<const std::string> allowed) {
   std::string scheme = url_scheme(text);
   if (scheme.empty()) return false;
-  return std::any_of(allowed.begin(), allowed.end(), [&](const std::string& a) {
-    return std::equal(a.begin(), a.end(), scheme.begin(), scheme.end(),
-                      [](char x, char y) { return ascii_lower(x) == y; });
-  });
+  return std::any_of(allowed.begin(), allowed.end(),
+                     [&](const std::string& a) { return ascii_iequals(a, scheme); });
 }
 
 }  // namespace shell
