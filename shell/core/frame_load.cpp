@@ -11,7 +11,9 @@ FrameVerdict judge_frame_document(const FrameDocumentSeen& seen) {
   }
   switch (seen.error) {
     case LoadError::none:
-      return seen.status && seen.finished ? FrameVerdict{State::loaded} : FrameVerdict{};
+      if (!seen.status || !seen.finished) return {};
+      return seen.cut_off ? FrameVerdict{State::failed, FrameFailure::cut_off}
+                          : FrameVerdict{State::loaded};
     case LoadError::unreachable:
       return {State::failed, FrameFailure::unreachable};
     case LoadError::certificate_name:

@@ -15,8 +15,9 @@ namespace shell {
 // What was seen of one request for the frame's document, in the order it arrives.
 struct FrameDocumentSeen {
   std::optional<int> status{};  // the HTTP status of its last response, once one arrived
-  bool finished = false;        // its whole body arrived
+  bool finished = false;        // its body stopped arriving
   LoadError error = LoadError::none;
+  bool cut_off = false;  // with finished: short of what its response had promised
 };
 
 enum class FrameFailure {

@@ -58,7 +58,10 @@ void FrameWatch::report(const FrameRequestReport& report) {
       detail_ = report.detail;
       break;
     case Kind::finished:
-      if (seen_.error == LoadError::none) seen_.finished = true;
+      if (seen_.error != LoadError::none) break;
+      seen_.finished = true;
+      seen_.cut_off = report.cut_off;
+      if (report.cut_off) detail_ = "the connection ended before the whole document had arrived";
       break;
   }
   judge();

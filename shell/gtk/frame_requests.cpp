@@ -2,10 +2,55 @@
 
 #include <libsoup/soup.h>
 
+#include <memory>
+#include <string_view>
+
 namespace shell::gtk {
 
 namespace {
 constexpr int kRedirectLimit = 20;
+
+// Run in a world of its own in the window's page, which shares the frame's origin; `url` is the
+// document's address after its redirects, `length` the body's length that its response declared.
+// Answers whether the document's own record of its body falls short of that, or null when the
+// document cannot be told (another origin, replaced, or keeping no record).
+constexpr std::string_view kCutOffCheck = R"js(
+const same = (a, b) => a.split("#")[0] === b.split("#")[0];
+const frame = Array.from(document.querySelectorAll("iframe")).find((f) => {
+  try {
+    return f.contentDocument !== null && same(f.contentDocument.URL, url);
+  } catch (e) {
+    return false;
+  }
+});
+if (!frame) return null;
+const win = frame.contentWindow;
+// The record is added as the body ends, which can be a moment after the request's end is told.
+const entry = await new Promise((resolve) => {
+  const now = win.performance.getEntriesByType("navigation")[0];
+  if (now) return resolve(now);
+  const observer = new win.PerformanceObserver((list) => {
+    observer.disconnect();
+    resolve(list.getEntries()[0]);
+  });
+  observer.observe({ type: "navigation", buffered: true });
+  win.addEventListener("pagehide", () => resolve(null), { once: true });
+  setTimeout(() => resolve(null), 5000);
+});
+return entry ? entry.encodedBodySize < length : null;
+)js";
+constexpr const char* kCheckWorld = "quillmoor-frame-check";
+
+// The length of the body as it travels, when the response says it and the document's record can
+// be held against it; 0 otherwise. A compressed body is recorded as it arrived or as it was
+// unpacked depending on the web view's network stack, so it is not held against anything.
+std::uint64_t declared_length(WebKitURIResponse* response) {
+  SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
+  if (!headers) return 0;
+  const char* encoding = soup_message_headers_get_one(headers, "Content-Encoding");
+  if (encoding && g_ascii_strcasecmp(encoding, "identity") != 0) return 0;
+  return webkit_uri_response_get_content_length(response);
+}
 }  // namespace
 
 LoadError load_error(const GError* error) {
@@ -42,7 +87,7 @@ LoadError certificate_error(GTlsCertificateFlags flags) {
 }
 
 FrameRequests::FrameRequests(WebKitWebView* view, std::string url, Sink sink)
-    : url_(std::move(url)), sink_(std::move(sink)) {
+    : view_(view), url_(std::move(url)), sink_(std::move(sink)) {
   started_ = connect(
       view, "resource-load-started",
       +[](WebKitWebView*, WebKitWebResource* resource, WebKitURIRequest* request, gpointer self) {
@@ -52,6 +97,7 @@ FrameRequests::FrameRequests(WebKitWebView* view, std::string url, Sink sink)
 }
 
 FrameRequests::~FrameRequests() {
+  g_cancellable_cancel(cancel_.get());
   started_ = {};
   watched_.clear();
 }
@@ -59,6 +105,47 @@ FrameRequests::~FrameRequests() {
 void FrameRequests::report(const Watched& watched, FrameRequestReport report) const {
   report.request = watched.number;
   sink_(report);
+}
+
+void FrameRequests::finished(std::uint64_t number, bool cut_off) const {
+  FrameRequestReport report{FrameRequestReport::Kind::finished};
+  report.request = number;
+  report.cut_off = cut_off;
+  sink_(report);
+}
+
+void FrameRequests::report_finished(std::uint64_t number, WebKitWebResource* resource) {
+  struct Pending {
+    FrameRequests* owner;
+    std::uint64_t number;
+  };
+  WebKitURIResponse* response = webkit_web_resource_get_response(resource);
+  const std::uint64_t length = response ? declared_length(response) : 0;
+  if (length == 0) {
+    finished(number, false);
+    return;
+  }
+  const char* uri = webkit_web_resource_get_uri(resource);
+  GVariantDict args;
+  g_variant_dict_init(&args, nullptr);
+  g_variant_dict_insert(&args, "url", "s", uri ? uri : url_.c_str());
+  g_variant_dict_insert(&args, "length", "d", static_cast<double>(length));
+  webkit_web_view_call_async_javascript_function(
+      view_, kCutOffCheck.data(), static_cast<gssize>(kCutOffCheck.size()),
+      g_variant_dict_end(&args), kCheckWorld, nullptr, cancel_.get(),
+      +[](GObject* view, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
+        GError* raw = nullptr;
+        auto value = Ref<JSCValue>::adopt(webkit_web_view_call_async_javascript_function_finish(
+            WEBKIT_WEB_VIEW(view), result, &raw));
+        ErrorPtr error(raw);
+        if (error && g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
+        // A document that cannot be told is taken as its request's end says.
+        const bool cut_off =
+            value && jsc_value_is_boolean(value.get()) && jsc_value_to_boolean(value.get());
+        pending->owner->finished(pending->number, cut_off);
+      },
+      std::make_unique<Pending>(Pending{this, number}).release());
 }
 
 void FrameRequests::forget(const Watched* watched) {
@@ -109,10 +196,10 @@ void FrameRequests::started(WebKitWebResource* resource, WebKitURIRequest* reque
       &watched));
   watched.connections.push_back(connect(
       resource, "finished",
-      +[](WebKitWebResource*, gpointer data) {
+      +[](WebKitWebResource* resource, gpointer data) {
         auto* w = static_cast<Watched*>(data);
         FrameRequests* owner = w->owner;
-        owner->report(*w, {Kind::finished});
+        owner->report_finished(w->number, resource);
         owner->forget(w);  // its handlers go with it, this one's after it returns
       },
       &watched));

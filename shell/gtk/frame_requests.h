@@ -3,6 +3,10 @@
 // response's status, a failure in plain terms, finished. `resource-load-started` sees every
 // request of the view, the frames' documents among them; the load events of the view itself tell
 // only of the top-level document.
+//
+// The web view ends a request whose connection closed half way through the body as it ends a
+// whole one, so a finished request is reported with what the frame's document itself recorded of
+// its body, held against the length that its response declared.
 
 #include <webkit/webkit.h>
 
@@ -35,10 +39,14 @@ class FrameRequests {
   };
   void started(WebKitWebResource* resource, WebKitURIRequest* request);
   void report(const Watched& watched, FrameRequestReport report) const;
+  void report_finished(std::uint64_t number, WebKitWebResource* resource);
+  void finished(std::uint64_t number, bool cut_off) const;
   void forget(const Watched* watched);
 
+  WebKitWebView* view_;  // owns this
   std::string url_;
   Sink sink_;
+  Ref<GCancellable> cancel_ = Ref<GCancellable>::adopt(g_cancellable_new());
   std::uint64_t next_ = 1;
   std::list<Watched> watched_;  // stable addresses: the signal handlers hold them
   SignalConnection started_;

@@ -48,6 +48,7 @@ TEST_F(FailureScreenTest, ACertainFailureShowsAtOnceWithItsReasonAndTryAgainLoad
       {nullptr, "The server could not be reached."},
       {"status 500", "The server answered with an error (HTTP 500)."},
       {"status 404", "The server answered with an error (HTTP 404)."},
+      {"cut", "The connection ended before the page had arrived."},
       {"redirect-loop", "The server sent the page round in a loop."},
       {"xfo-deny", "The application does not allow itself to be shown here."},
       {"frame-ancestors-none", "The application does not allow itself to be shown here."},

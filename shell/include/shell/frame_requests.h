@@ -27,6 +27,9 @@ struct FrameRequestReport {
   int status = 0;             // with response
   LoadError error = LoadError::none;
   std::string detail{};  // with failed: the platform's words, for standard error
+  // With finished: the document itself shows that its body ended early. The web view ends a
+  // response whose connection closed half way as it ends a whole one.
+  bool cut_off = false;
 };
 
 }  // namespace shell
