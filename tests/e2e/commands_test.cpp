@@ -14,16 +14,19 @@ class CommandsTest : public DesktopTest {};
 TEST_F(CommandsTest, MinimiseAndShowReachTheWindow) {
   auto app = start_app();
   ASSERT_TRUE(app);
+  desktop->watch_requests();
+  const ::Window window = app->window();
   EXPECT_EQ(app->value("return await quillmoor.invoke('minimize_app');"), nullptr);
-  EXPECT_TRUE(eventually([&] { return desktop->wm_state(app->window()) == WmState::iconic; }));
+  EXPECT_TRUE(eventually([&] { return desktop->wm_state(window) == WmState::iconic; }));
+  EXPECT_EQ(desktop->requests(window, "WM_CHANGE_STATE"), 1);
 
-  // Already minimised: nothing changes, and the answer is still null.
+  // Already minimised: the window manager is asked nothing, and the answer is still null. Showing
+  // the window asks after it, so once that request is heard, one from the first would have been.
   EXPECT_EQ(app->value("return await quillmoor.invoke('minimize_app', {ignored: true});"), nullptr);
-  std::this_thread::sleep_for(500ms);
-  EXPECT_EQ(desktop->wm_state(app->window()), WmState::iconic);
-
   EXPECT_EQ(app->value("return await quillmoor.invoke('show_window');"), nullptr);
-  EXPECT_TRUE(eventually([&] { return desktop->wm_state(app->window()) == WmState::normal; }));
+  EXPECT_TRUE(eventually([&] { return desktop->requests(window, "_NET_ACTIVE_WINDOW") > 0; }));
+  EXPECT_EQ(desktop->requests(window, "WM_CHANGE_STATE"), 1);
+  EXPECT_TRUE(eventually([&] { return desktop->wm_state(window) == WmState::normal; }));
 }
 
 TEST_F(CommandsTest, StartDragMovesTheWindowWithTheMouse) {

@@ -15,7 +15,7 @@ TEST_F(DragPressTest, OneMovePerPressAndNoneAfterTheRelease) {
   ASSERT_TRUE(remote->set_mode("hold"));  // the loader stays over the whole window
   auto app = start_app();
   ASSERT_TRUE(app);
-  desktop->watch_move_requests();
+  desktop->watch_requests();
   // Two calls for each press low in the window, and one for each release a little higher, where
   // a press calls nothing.
   app->value(

@@ -201,8 +201,20 @@ TEST_F(HostPageTest, SavePrintSourceAndDeveloperToolsKeysDoNothing) {
       "const modifier = (e) => ['Control', 'Shift', 'Alt', 'Meta'].includes(e.key);"
       "window.addEventListener('keydown', (e) => modifier(e) || seen.push(e.key), true);"
       "window.addEventListener('keydown', (e) => modifier(e) || passed.push(e.key));");
+  // The sentinel: a right click at the window's right edge gets the web view's own menu, which
+  // travels from the web process to the window as a dialog or a menu of the presses would have.
+  app->value(
+      "window.addEventListener('contextmenu', (e) => { if (e.clientX > 950) e.stopPropagation(); },"
+      "  true);");
   desktop->xdotool({"windowactivate", "--sync", std::to_string(app->window())});
   const int popups = desktop->mapped_popups();
+  auto sentinel_menu = [&] {
+    click_in_window(*app, 980, 450, 3);
+    EXPECT_TRUE(eventually([&] { return desktop->mapped_popups() == popups + 1; }))
+        << "the web view's own menu did not open";
+    desktop->xdotool({"key", "Escape"});
+    EXPECT_TRUE(eventually([&] { return desktop->mapped_popups() == popups; }));
+  };
   const auto windows = desktop->managed_windows().size();
   for (const char* keys : {"ctrl+s", "ctrl+p", "ctrl+u", "ctrl+S", "F12", "ctrl+shift+i",
                            "ctrl+shift+j", "ctrl+shift+c", "x"}) {
@@ -210,9 +222,8 @@ TEST_F(HostPageTest, SavePrintSourceAndDeveloperToolsKeysDoNothing) {
   }
   ASSERT_TRUE(app->page_eventually("window.seen.length === 9")) << app->value("return seen;");
   EXPECT_EQ(app->value("return passed;"), Json::array({"x"}));
-  std::this_thread::sleep_for(1s);
+  sentinel_menu();
   EXPECT_EQ(desktop->managed_windows().size(), windows) << "a dialog opened";
-  EXPECT_EQ(desktop->mapped_popups(), popups);
 
   // Right clicks on the loader and on the drag strip open no menu.
   app->value(
@@ -222,8 +233,7 @@ TEST_F(HostPageTest, SavePrintSourceAndDeveloperToolsKeysDoNothing) {
   click_in_window(*app, 300, 20, 3);
   ASSERT_TRUE(app->page_eventually("window.menus.length === 2"));
   EXPECT_EQ(app->value("return menus;"), Json::array({true, true}));
-  std::this_thread::sleep_for(500ms);
-  EXPECT_EQ(desktop->mapped_popups(), popups);
+  sentinel_menu();
   EXPECT_TRUE(app->running());
 }
 

@@ -142,17 +142,23 @@ TEST_F(MediaTest, FullscreenFillsTheWindowAndLeavesItsSize) {
                "document.body.appendChild(b);"
                "return true;")["ok"],
       true);
+  desktop->watch_requests();
   click_in_window(*app, 500, 300);
   ASSERT_TRUE(
       eventually([&] { return in_frame("return window.full;")["value"].is_string(); }, 10s));
   EXPECT_EQ(in_frame("return window.full;")["value"], "in");
   EXPECT_EQ(in_frame("return document.fullscreenElement === document.documentElement;")["value"],
             true);
-  std::this_thread::sleep_for(500ms);
+  // The window manager is never asked to make the window fullscreen: minimising asks it after
+  // the page went fullscreen, so once that request is heard, such a one would have been.
+  EXPECT_EQ(app->value("return await quillmoor.invoke('minimize_app');"), nullptr);
+  EXPECT_TRUE(eventually([&] { return desktop->requests(app->window(), "WM_CHANGE_STATE") > 0; }));
+  EXPECT_EQ(desktop->requests(app->window(), "_NET_WM_STATE"), 0);
+  EXPECT_EQ(app->value("return await quillmoor.invoke('show_window');"), nullptr);
+  ASSERT_TRUE(eventually([&] { return desktop->wm_state(app->window()) == WmState::normal; }));
   const Rect after = desktop->frame_geometry(app->window());
   EXPECT_EQ(after.width, before.width);
   EXPECT_EQ(after.height, before.height);
-  EXPECT_EQ(desktop->wm_state(app->window()), WmState::normal);
   EXPECT_EQ(in_frame("document.exitFullscreen(); return true;")["ok"], true);
 }
 

@@ -6,6 +6,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -413,28 +414,43 @@ int Desktop::xdotool(const std::vector<std::string>& args) {
 
 // A client asks by a message to the root window, sent to every client that selected substructure
 // events there, the window manager and this connection alike.
-void Desktop::watch_move_requests() {
-  if (!x11_only("watch_move_requests") || watch_) return;
+void Desktop::watch_requests() {
+  if (!x11_only("watch_requests") || watch_) return;
   watch_ = XOpenDisplay(display_.c_str());
   if (!watch_) return;
   XSelectInput(watch_, DefaultRootWindow(watch_), SubstructureNotifyMask);
   XSync(watch_, False);
 }
 
-int Desktop::move_requests(::Window window) {
-  if (!watch_) return 0;
-  constexpr long kMove = 8;  // _NET_WM_MOVERESIZE_MOVE
-  const Atom moveresize = XInternAtom(watch_, "_NET_WM_MOVERESIZE", False);
+void Desktop::hear_requests() {
+  if (!watch_) return;
   XSync(watch_, False);
   while (XPending(watch_)) {
     XEvent event;
     XNextEvent(watch_, &event);
-    if (event.type == ClientMessage && event.xclient.message_type == moveresize &&
-        event.xclient.data.l[2] == kMove) {
-      ++moves_[event.xclient.window];
+    if (event.type == ClientMessage) {
+      requests_.push_back(
+          {event.xclient.window, event.xclient.message_type, event.xclient.data.l[2]});
     }
   }
-  return moves_[window];
+}
+
+int Desktop::requests(::Window window, const std::string& type) {
+  if (!watch_) return 0;
+  hear_requests();
+  const Atom atom = XInternAtom(watch_, type.c_str(), False);
+  return static_cast<int>(std::ranges::count_if(
+      requests_, [&](const Request& r) { return r.window == window && r.type == atom; }));
+}
+
+int Desktop::move_requests(::Window window) {
+  if (!watch_) return 0;
+  constexpr long kMove = 8;  // _NET_WM_MOVERESIZE_MOVE
+  hear_requests();
+  const Atom moveresize = XInternAtom(watch_, "_NET_WM_MOVERESIZE", False);
+  return static_cast<int>(std::ranges::count_if(requests_, [&](const Request& r) {
+    return r.window == window && r.type == moveresize && r.action == kMove;
+  }));
 }
 
 }  // namespace quillmoor::test

@@ -98,10 +98,13 @@ class Desktop {
   // Asks the window manager to close the window, as its close button would.
   void close_via_window_manager(::Window window);
   int xdotool(const std::vector<std::string>& args);
-  // From this call on, counts the moves that clients ask the window manager to begin
-  // (_NET_WM_MOVERESIZE), per window.
-  void watch_move_requests();
-  int move_requests(::Window window);
+  // From this call on, keeps what clients ask of the window manager by messages to the root
+  // window, per window: moves (_NET_WM_MOVERESIZE), minimising (WM_CHANGE_STATE), state changes
+  // (_NET_WM_STATE), activation (_NET_ACTIVE_WINDOW). A client's messages arrive in the order it
+  // sent them, so one sent last tells that the earlier ones have all been heard.
+  void watch_requests();
+  int requests(::Window window, const std::string& type);  // the message type's atom name
+  int move_requests(::Window window);  // the moves among the _NET_WM_MOVERESIZE requests
 
  private:
   bool start_bus();
@@ -117,7 +120,13 @@ class Desktop {
   std::optional<ChildProcess> xvfb_, wm_, compositor_, bus_;
   Display* x_ = nullptr;
   Display* watch_ = nullptr;  // a connection of its own, hearing the root window's messages
-  std::map<::Window, int> moves_;
+  struct Request {
+    ::Window window;
+    Atom type;
+    long action;  // the third datum: what _NET_WM_MOVERESIZE asks
+  };
+  void hear_requests();
+  std::vector<Request> requests_;
 };
 
 }  // namespace quillmoor::test
