@@ -69,6 +69,10 @@ TEST_F(HygieneTest, TwentyPopupsOpenedAndClosedLeaveNothingBehind) {
   EXPECT_LE(open_fds(app->pid()), fds);
   EXPECT_TRUE(eventually([&] { return descendants(app->pid()).size() <= processes; }, 10s));
   EXPECT_EQ(desktop->managed_windows().size(), 1u);
+  // Each popup's web view was finalised, not only hidden with its window.
+  EXPECT_TRUE(eventually([&] { return app->popup_views()["alive"] == 0; }, 10s))
+      << app->popup_views().dump();
+  EXPECT_EQ(app->popup_views()["made"], 20);
   EXPECT_TRUE(app->running());
 }
 

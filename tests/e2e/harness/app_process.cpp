@@ -199,6 +199,11 @@ Json AppProcess::command_counts() {
   return answer ? (*answer)["value"] : Json::object();
 }
 
+Json AppProcess::popup_views() {
+  auto answer = request(Json{{"popup_views", true}}, 5s);
+  return answer ? (*answer)["value"] : Json::object();
+}
+
 namespace {
 std::vector<std::string> lines_of(const std::string& path) {
   std::vector<std::string> lines;

@@ -59,6 +59,8 @@ class AppProcess {
   bool page_eventually(const std::string& expression,
                        std::chrono::milliseconds timeout = std::chrono::seconds(15));
   Json command_counts();
+  // From the probe: {"made": n, "alive": m}, the popups' web views made and not yet finalised.
+  Json popup_views();
 
   std::vector<std::string> opener_calls() const;
   // The URL the opener was given in each call, in order.

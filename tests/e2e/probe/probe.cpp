@@ -2,6 +2,7 @@
 
 #include <gio/gio.h>
 #include <gio/gunixsocketaddress.h>
+#include <webkit/webkit.h>
 
 #include <cstdlib>
 #include <optional>
@@ -20,6 +21,24 @@ struct Probe {
   GSocketService* service = nullptr;  // lives as long as the process
 };
 
+// The popups' web views, each watched from the moment it is ready to show with a weak reference:
+// `alive` falls as each is finalised. For the process's whole life, as the views may outlive the
+// application object in its last moments.
+struct PopupViews {
+  int made = 0;
+  int alive = 0;
+};
+PopupViews popup_views;
+
+gboolean on_ready_to_show(GSignalInvocationHint*, guint, const GValue* params, gpointer) {
+  GObject* view = G_OBJECT(g_value_get_object(&params[0]));
+  ++popup_views.made;
+  ++popup_views.alive;
+  g_object_weak_ref(
+      view, [](gpointer, GObject*) { --popup_views.alive; }, nullptr);
+  return TRUE;  // stays for the next
+}
+
 void answer(GSocketConnection* connection, const std::string& line) {
   std::string text = line + "\n";
   GOutputStream* out = g_io_stream_get_output_stream(G_IO_STREAM(connection));
@@ -32,6 +51,11 @@ void handle(Probe& probe, GSocketConnection* connection, const std::string& requ
   Json parsed = Json::parse(request, nullptr, false);
   if (parsed.is_object() && parsed.contains("counts")) {
     answer(connection, Json{{"ok", true}, {"value", *probe.counts}}.dump());
+    return;
+  }
+  if (parsed.is_object() && parsed.contains("popup_views")) {
+    const Json value{{"made", popup_views.made}, {"alive", popup_views.alive}};
+    answer(connection, Json{{"ok", true}, {"value", value}}.dump());
     return;
   }
   if (!parsed.is_object() || !parsed.contains("eval") || !parsed["eval"].is_string()) {
@@ -84,6 +108,8 @@ shell::Plugin probe_plugin(std::shared_ptr<const CommandCounts> counts) {
   plugin.name = "probe";
   plugin.on_ready = [probe](shell::Application& app) {
     probe->main = app.window("main");
+    g_signal_add_emission_hook(g_signal_lookup("ready-to-show", WEBKIT_TYPE_WEB_VIEW), 0,
+                               on_ready_to_show, nullptr, nullptr);
     const char* path = std::getenv("QUILLMOOR_PROBE_SOCKET");
     if (!path) return;
     probe->service = g_socket_service_new();

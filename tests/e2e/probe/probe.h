@@ -14,7 +14,8 @@ namespace quillmoor::test {
 using CommandCounts = std::map<std::string, int>;
 
 // Listens on the path in QUILLMOOR_PROBE_SOCKET once the windows exist. A request is one line of
-// JSON: {"eval": "<async function body>"} or {"counts": true}; the answer is one line of JSON,
+// JSON: {"eval": "<async function body>"}, {"counts": true} or {"popup_views": true} (how many
+// popup web views were made and how many are not finalised); the answer is one line of JSON,
 // {"ok": bool, "value": ...}.
 shell::Plugin probe_plugin(std::shared_ptr<const CommandCounts> counts);
 
