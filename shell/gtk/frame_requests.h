@@ -25,11 +25,16 @@ class FrameRequests {
   FrameRequests(const FrameRequests&) = delete;
   FrameRequests& operator=(const FrameRequests&) = delete;
 
+  // Watches the requests for `url` as well, until the next call: where a sign-in came back to,
+  // which the frame loads next.
+  void also_watch(std::string url);
+
  private:
   struct Watched {
     FrameRequests* owner = nullptr;
     std::uint64_t number = 0;
     int redirects = 0;
+    std::string at;  // the URL it is on now, after its redirects
     Ref<WebKitWebResource> resource;
     std::vector<SignalConnection> connections;
   };
@@ -38,6 +43,7 @@ class FrameRequests {
   void forget(const Watched* watched);
 
   std::string url_;
+  std::string also_;
   Sink sink_;
   std::uint64_t next_ = 1;
   std::list<Watched> watched_;  // stable addresses: the signal handlers hold them

@@ -27,6 +27,10 @@ struct FrameRequestReport {
   int status = 0;             // with response
   LoadError error = LoadError::none;
   std::string detail{};  // with failed: the platform's words, for standard error
+  // With failed: where the request had got to (its last redirect's target), and whether the
+  // server sent it on at all.
+  std::string url{};
+  bool redirected = false;
 };
 
 }  // namespace shell
