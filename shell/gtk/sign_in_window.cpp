@@ -55,12 +55,13 @@ SignInWindow::SignInWindow(GtkWindow* parent, WebKitWebView* main_view, Popups& 
         gtk_window_set_title(GTK_WINDOW(window), title ? title : "");
       },
       w));
+  // The user closes it: it goes when this does. GTK 4 emits no `destroy` for a window that is
+  // still referenced (this holds it), so the request is what tells.
   connections_.push_back(connect(
-      w, "destroy",
-      +[](GtkWidget*, gpointer self) {
-        auto* sign_in = static_cast<SignInWindow*>(self);
-        sign_in->window_destroyed_ = true;
-        sign_in->end(std::nullopt);
+      w, "close-request",
+      +[](GtkWindow*, gpointer self) -> gboolean {
+        static_cast<SignInWindow*>(self)->end(std::nullopt);
+        return TRUE;
       },
       this));
   gtk_window_set_child(w, GTK_WIDGET(view));
@@ -71,7 +72,7 @@ SignInWindow::SignInWindow(GtkWindow* parent, WebKitWebView* main_view, Popups& 
 SignInWindow::~SignInWindow() {
   *self_ = nullptr;
   connections_.clear();
-  if (window_ && !window_destroyed_) gtk_window_destroy(window_.get());
+  if (window_) gtk_window_destroy(window_.get());
 }
 
 void SignInWindow::load_changed(WebKitLoadEvent event) {
@@ -87,17 +88,16 @@ void SignInWindow::load_changed(WebKitLoadEvent event) {
 void SignInWindow::end(std::optional<std::string> came_back_to) {
   if (ending_) return;
   ending_ = true;
-  // Later: the view's or the window's own handlers are on the stack, and the owner destroys this
-  // in answer. A timer, not posted work: that waits for an idle loop, and while the main
-  // window's loader spins over a second view the loop was never idle in 20 s.
-  start_timer(std::chrono::milliseconds(0),
-              [weak = std::weak_ptr<SignInWindow*>(self_), came_back_to = std::move(came_back_to)] {
-                auto self = weak.lock();
-                if (!self || !*self) return;
-                SignInWindow& sign_in = **self;
-                auto ended = std::move(sign_in.ended_);
-                if (ended) ended(came_back_to);
-              });
+  // Posted: the view's or the window's own handlers are on the stack, and the owner destroys
+  // this in answer.
+  post_to_loop(
+      [weak = std::weak_ptr<SignInWindow*>(self_), came_back_to = std::move(came_back_to)] {
+        auto self = weak.lock();
+        if (!self || !*self) return;
+        SignInWindow& sign_in = **self;
+        auto ended = std::move(sign_in.ended_);
+        if (ended) ended(came_back_to);
+      });
 }
 
 }  // namespace shell::gtk

@@ -43,7 +43,6 @@ class SignInWindow {
   bool ending_ = false;
   Ref<WebKitWebView> view_;
   Ref<GtkWindow> window_;
-  bool window_destroyed_ = false;
   std::vector<SignalConnection> connections_;
   std::shared_ptr<SignInWindow*> self_;  // what posted work holds, cleared when this goes away
 };
