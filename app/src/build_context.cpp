@@ -50,8 +50,12 @@ shell::Expected<shell::Context> build_context() {
   if (!rules) return rules.error();
   context.access_rules = std::move(rules).value();
   if (!build::trusted_cert_pem.empty()) {
-    context.trusted_certificate = shell::TrustedCertificate{host_without_port(build::remote_host),
-                                                            std::string(build::trusted_cert_pem)};
+    std::vector<std::string> hosts{host_without_port(build::remote_host)};
+    // The loopback certificate of tests and the demo also names the machine's own host name,
+    // where the sample server runs its sign-in provider: another origin of the same server.
+    if (hosts.front() == "127.0.0.1") hosts.emplace_back("localhost");
+    context.trusted_certificate =
+        shell::TrustedCertificate{std::move(hosts), std::string(build::trusted_cert_pem)};
   }
   return context;
 }

@@ -107,6 +107,17 @@ Application::Impl::Watched& Application::Impl::watch_frame(
             std::fprintf(stderr, "%s: %s\n", program.c_str(), line.c_str());
             std::fflush(stderr);
           },
+      .open_sign_in =
+          [self, slot, origin = origin_of(context.local_scheme, context.watched_frame->url)](
+              const std::string& url) {
+            auto window = slot->lock();
+            if (!window) return;
+            // Called from the loop only, and never once the window has gone: the watch, which
+            // lives as long as the application, is there for it.
+            window->open_sign_in(url, origin, [self](std::optional<std::string> came_back_to) {
+              self->watch->sign_in_ended(came_back_to);
+            });
+          },
   };
   watched->watch = std::make_unique<FrameWatch>(context.watched_frame->url,
                                                 context.watched_frame->no_answer, std::move(hooks));

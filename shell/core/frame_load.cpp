@@ -60,6 +60,8 @@ std::string failure_reason(FrameFailure failure, int number) {
       return "The application stopped working.";
     case FrameFailure::sign_in_left:
       return "Sign-in was not completed.";
+    case FrameFailure::sign_in_loop:
+      return "The sign-in kept going round in a loop.";
   }
   return "The page could not be loaded.";
 }
@@ -90,6 +92,8 @@ std::string failure_name(FrameFailure failure) {
       return "crashed";
     case FrameFailure::sign_in_left:
       return "sign-in-left";
+    case FrameFailure::sign_in_loop:
+      return "sign-in-loop";
   }
   return "other";
 }
@@ -101,6 +105,7 @@ bool heals_by_itself(FrameFailure failure) {
     case FrameFailure::certificate_untrusted:
     case FrameFailure::framing_refused:
     case FrameFailure::sign_in_left:
+    case FrameFailure::sign_in_loop:
       return false;
     default:
       return true;

@@ -33,6 +33,7 @@ enum class FrameFailure {
   no_answer,     // nothing at all within the page's delay
   crashed,       // the page's web process kept dying
   sign_in_left,  // the user closed a sign-in window before it came back
+  sign_in_loop,  // sign-in windows kept coming back to a provider that sent them out again
 };
 
 struct FrameVerdict {

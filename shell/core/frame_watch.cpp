@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "origin.h"
+#include "shell/backend/sign_in_rule.h"
+
 namespace shell {
 
 FrameWatch::FrameWatch(std::string frame_url, std::chrono::milliseconds no_answer, Hooks hooks)
@@ -32,11 +35,15 @@ void FrameWatch::report(const FrameRequestReport& report) {
   if (report.kind == Kind::started) {
     // A try the window did not ask for is the user's (Try Again), which starts the backoff
     // over; the first request of a document is neither.
-    recovery_.tried(!asked_ && (attempt_ > 0 || gave_up_), hooks_.now());
+    const bool users = !asked_ && (attempt_ > 0 || gave_up_);
+    recovery_.tried(users, hooks_.now());
+    if (users) sign_in_returns_.clear();  // Try Again starts a sign-in over too
     ++attempt_;
     current_ = report.request;
     seen_ = {};
     detail_.clear();
+    refused_at_.clear();
+    redirected_ = false;
     settled_ = false;
     asked_ = false;
     no_answer_fired_ = false;
@@ -54,7 +61,11 @@ void FrameWatch::report(const FrameRequestReport& report) {
     case Kind::failed:
       // The page cancels the request it gave up on when it tries again.
       if (report.error == LoadError::cancelled && (asked_ || no_answer_fired_)) return;
-      if (seen_.error == LoadError::none) seen_.error = report.error;
+      if (seen_.error == LoadError::none) {
+        seen_.error = report.error;
+        refused_at_ = report.url;
+        redirected_ = report.redirected;
+      }
       detail_ = report.detail;
       break;
     case Kind::finished:
@@ -82,9 +93,58 @@ void FrameWatch::judge() {
       hooks_.tell(Json{{"attempt", attempt_}, {"state", "loaded"}});
       return;
     case FrameVerdict::State::failed:
+      if (verdict.failure == FrameFailure::framing_refused && signs_in()) return;
       fail(verdict.failure, verdict.status, detail_);
       return;
   }
+}
+
+bool FrameWatch::signs_in() {
+  const auto now = hooks_.now();
+  std::erase_if(sign_in_returns_,
+                [now](Clock::time_point at) { return now - at >= std::chrono::minutes(1); });
+  const RefusedDocument refused{origin_of("", frame_url_),
+                                refused_at_,
+                                redirected_ ? RefusedBy::redirect : RefusedBy::first_request,
+                                true,
+                                sign_in_open_,
+                                static_cast<int>(sign_in_returns_.size())};
+  switch (decide_refused_document(refused)) {
+    case SignInVerdict::refused:
+      return false;
+    case SignInVerdict::looping:
+      settled_ = true;
+      fail(FrameFailure::sign_in_loop, 0,
+           std::to_string(sign_in_returns_.size()) + " sign-ins came back within a minute");
+      return true;
+    case SignInVerdict::keep_waiting:
+    case SignInVerdict::open_window:
+      break;
+  }
+  settled_ = true;
+  timer_ = Timer::none;
+  hooks_.set_timer(std::nullopt);
+  if (sign_in_open_) return true;
+  sign_in_open_ = true;
+  hooks_.log("the application at " + frame_url_ + " signs in at " + refused_at_ +
+             ", which refuses to be framed: in a window of its own");
+  hooks_.tell(Json{{"attempt", attempt_}, {"state", "sign-in"}});
+  if (hooks_.open_sign_in) hooks_.open_sign_in(refused_at_);
+  return true;
+}
+
+void FrameWatch::sign_in_ended(const std::optional<std::string>& came_back_to) {
+  if (!sign_in_open_) return;
+  sign_in_open_ = false;
+  if (!came_back_to) {
+    fail(FrameFailure::sign_in_left, 0, "its sign-in window was closed");
+    return;
+  }
+  hooks_.log("the sign-in came back to " + *came_back_to);
+  sign_in_returns_.push_back(hooks_.now());
+  // The page's next load is asked for, not the user's own try.
+  asked_ = true;
+  hooks_.tell(Json{{"attempt", attempt_}, {"state", "signed-in"}, {"url", *came_back_to}});
 }
 
 void FrameWatch::fail(FrameFailure failure, int status, const std::string& detail) {

@@ -5,6 +5,11 @@
 //   {"attempt": n, "state": "loaded"}
 //   {"attempt": n, "state": "failed", "failure": name, "reason": text, "retryIn": s | null}
 //   {"attempt": n, "state": "retry"}      try again now, by yourself
+//   {"attempt": n, "state": "sign-in"}    a sign-in window shows the page that refused to be
+//                                         framed: keep waiting, as long as it takes
+//   {"attempt": n, "state": "signed-in", "url": u}
+//                                         the sign-in came back to `u` on the application's
+//                                         origin: load it in the frame
 //
 // `attempt` counts the requests for the frame's document since the page's document began, the
 // first being 1 (0 before any): the page counts its own loads of the frame the same way, and a
@@ -14,6 +19,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -37,6 +43,8 @@ class FrameWatch {
     std::function<bool()> in_sight;                 // visible, and not minimised
     std::function<void(const Json& message)> tell;  // the kept event to the page
     std::function<void(const std::string& line)> log;
+    // Opens the sign-in window at `url`; its end comes back through sign_in_ended().
+    std::function<void(const std::string& url)> open_sign_in;
   };
 
   FrameWatch(std::string frame_url, std::chrono::milliseconds no_answer, Hooks hooks);
@@ -49,9 +57,14 @@ class FrameWatch {
   void report(const FrameRequestReport& report);
   void timer_fired();
   void network_back();
+  // The sign-in window closed: back at `came_back_to`, or nothing when the user closed it first.
+  void sign_in_ended(const std::optional<std::string>& came_back_to);
 
  private:
   void judge();
+  // Whether a refusal to be framed became a sign-in (or its loop's failure) rather than a plain
+  // failure.
+  bool signs_in();
   void fail(FrameFailure failure, int status, const std::string& detail);
   void schedule(std::optional<Clock::time_point> at);
 
@@ -67,6 +80,10 @@ class FrameWatch {
   bool gave_up_ = false;  // the page's document began on its failure screen
   bool no_answer_fired_ = false;
   std::string detail_;
+  std::string refused_at_;  // where the request that failed had got to
+  bool redirected_ = false;
+  bool sign_in_open_ = false;
+  std::deque<Clock::time_point> sign_in_returns_;  // within the last minute
   enum class Timer { none, no_answer, retry } timer_ = Timer::none;
   FrameRecovery recovery_;
 };

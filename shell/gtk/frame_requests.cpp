@@ -96,6 +96,10 @@ FrameRequests::FrameRequests(WebKitWebView* view, std::string url, Sink sink)
       this);
 }
 
+void FrameRequests::also_watch(std::string url) {
+  also_ = std::move(url);
+}
+
 FrameRequests::~FrameRequests() {
   g_cancellable_cancel(cancel_.get());
   started_ = {};
@@ -154,9 +158,10 @@ void FrameRequests::forget(const Watched* watched) {
 
 void FrameRequests::started(WebKitWebResource* resource, WebKitURIRequest* request) {
   const char* uri = webkit_uri_request_get_uri(request);
-  if (!uri || url_ != uri) return;
+  if (!uri || (url_ != uri && also_ != uri)) return;
   Watched& watched = watched_.emplace_back();
   watched.owner = this;
+  watched.at = uri;
   watched.number = next_++;
   watched.resource = Ref<WebKitWebResource>::share(resource);
   using Kind = FrameRequestReport::Kind;
@@ -172,8 +177,13 @@ void FrameRequests::started(WebKitWebResource* resource, WebKitURIRequest* reque
       &watched));
   watched.connections.push_back(connect(
       resource, "sent-request",
-      +[](WebKitWebResource*, WebKitURIRequest*, WebKitURIResponse* redirected, gpointer data) {
-        if (redirected) ++static_cast<Watched*>(data)->redirects;
+      +[](WebKitWebResource*, WebKitURIRequest* request, WebKitURIResponse* redirected,
+          gpointer data) {
+        if (!redirected) return;
+        auto* w = static_cast<Watched*>(data);
+        ++w->redirects;
+        const char* to = webkit_uri_request_get_uri(request);
+        w->at = to ? to : "";
       },
       &watched));
   watched.connections.push_back(connect(
@@ -183,7 +193,8 @@ void FrameRequests::started(WebKitWebResource* resource, WebKitURIRequest* reque
         // The web view gives up after 20 redirects with an error of no domain of its own.
         const LoadError kind =
             w.redirects >= kRedirectLimit ? LoadError::too_many_redirects : load_error(error);
-        w.owner->report(w, {Kind::failed, 0, 0, kind, error ? error->message : ""});
+        w.owner->report(
+            w, {Kind::failed, 0, 0, kind, error ? error->message : "", w.at, w.redirects > 0});
       },
       &watched));
   watched.connections.push_back(connect(
@@ -191,7 +202,8 @@ void FrameRequests::started(WebKitWebResource* resource, WebKitURIRequest* reque
       +[](WebKitWebResource*, GTlsCertificate*, GTlsCertificateFlags flags, gpointer data) {
         const auto& w = *static_cast<const Watched*>(data);
         w.owner->report(w, {Kind::failed, 0, 0, certificate_error(flags),
-                            "TLS certificate flags " + std::to_string(static_cast<int>(flags))});
+                            "TLS certificate flags " + std::to_string(static_cast<int>(flags)),
+                            w.at, w.redirects > 0});
       },
       &watched));
   watched.connections.push_back(connect(

@@ -29,11 +29,16 @@ class FrameRequests {
   FrameRequests(const FrameRequests&) = delete;
   FrameRequests& operator=(const FrameRequests&) = delete;
 
+  // Watches the requests for `url` as well, until the next call: where a sign-in came back to,
+  // which the frame loads next.
+  void also_watch(std::string url);
+
  private:
   struct Watched {
     FrameRequests* owner = nullptr;
     std::uint64_t number = 0;
     int redirects = 0;
+    std::string at;  // the URL it is on now, after its redirects
     Ref<WebKitWebResource> resource;
     std::vector<SignalConnection> connections;
   };
@@ -45,6 +50,7 @@ class FrameRequests {
 
   WebKitWebView* view_;  // owns this
   std::string url_;
+  std::string also_;
   Sink sink_;
   Ref<GCancellable> cancel_ = Ref<GCancellable>::adopt(g_cancellable_new());
   std::uint64_t next_ = 1;

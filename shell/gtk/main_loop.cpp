@@ -19,8 +19,11 @@ namespace shell {
 void post_to_loop(std::function<void()> work) {
   using Work = std::function<void()>;
   auto owned = std::make_unique<Work>(std::move(work));
+  // At the default priority, not the idle one: idle work waits behind drawing, and while the
+  // host page's loader spins with a second web view on the screen (a sign-in window) the loop
+  // was not idle once in 20 s, so a close asked for then never happened.
   g_idle_add_full(
-      G_PRIORITY_DEFAULT_IDLE,
+      G_PRIORITY_DEFAULT,
       [](gpointer data) -> gboolean {
         guarded("posted work failed", *static_cast<Work*>(data));
         return G_SOURCE_REMOVE;

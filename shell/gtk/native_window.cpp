@@ -155,6 +155,7 @@ void NativeWindow::build(const WindowSettings& s) {
       w, "destroy",
       +[](GtkWidget*, gpointer self) {
         auto* window = static_cast<NativeWindow*>(self);
+        window->sign_in_.reset();
         window->popups_.reset();
         window->frame_requests_.reset();
         window->popup_menu_.reset();
@@ -240,6 +241,19 @@ void NativeWindow::add_window_actions() {
                                                            if (auto self = weak.lock())
                                                              self->minimize();
                                                          }}});
+}
+
+void NativeWindow::open_sign_in_impl(const std::string& url, const std::string& app_origin,
+                                     std::function<void(std::optional<std::string>)> ended) {
+  if (!popups_) return;  // the window is on its way out
+  sign_in_ = std::make_unique<SignInWindow>(
+      window_.get(), view_, *popups_, wiring_.on_navigation, url, app_origin,
+      [this, ended = std::move(ended)](std::optional<std::string> came_back_to) {
+        // The frame loads that page next: its requests are the frame's document as well.
+        if (came_back_to && frame_requests_) frame_requests_->also_watch(*came_back_to);
+        sign_in_.reset();
+        if (ended) ended(std::move(came_back_to));
+      });
 }
 
 void NativeWindow::evaluate_script_impl(const std::string& script) {

@@ -18,6 +18,7 @@
 #include "shell/backend.h"
 #include "shell/window.h"
 #include "shell/window_settings.h"
+#include "sign_in_window.h"
 #include "web_process_watch.h"
 #include "window_background.h"
 #include "zoom.h"
@@ -49,6 +50,8 @@ class NativeWindow final : public WindowBackend, public std::enable_shared_from_
   void set_urgent_impl(bool urgent) override;
   void popup_menu_impl(const std::vector<MenuEntry>& menu, std::optional<MenuPoint> at,
                        std::function<void(std::optional<std::int32_t>)> chosen) override;
+  void open_sign_in_impl(const std::string& url, const std::string& app_origin,
+                         std::function<void(std::optional<std::string>)> ended) override;
   void evaluate_script_impl(const std::string& script) override;
   void evaluate_for_result_impl(std::string body,
                                 std::function<void(bool ok, std::string json)> done) override;
@@ -88,7 +91,8 @@ class NativeWindow final : public WindowBackend, public std::enable_shared_from_
   Press last_press_;
   std::vector<SignalConnection> connections_;
   PageCallInbox inbox_;  // after the connections: goes first, with the calls still waiting
-  std::unique_ptr<Popups> popups_;  // closed with the window
+  std::unique_ptr<Popups> popups_;         // closed with the window
+  std::unique_ptr<SignInWindow> sign_in_;  // likewise; before the popups, whose `create` it uses
   std::unique_ptr<WebProcessWatch> web_process_;
   std::unique_ptr<FrameRequests> frame_requests_;
   std::unique_ptr<MediaPrompts> media_;  // with its dialog, gone before the window

@@ -78,8 +78,10 @@ Expected<Ref<WebKitNetworkSession>> make_network_session(const Context& context)
       return Error{std::string("the trusted certificate does not load: ") +
                    (error ? error->message : "unknown error")};
     }
-    webkit_network_session_allow_tls_certificate_for_host(session.get(), certificate.get(),
-                                                          trusted->host.c_str());
+    for (const auto& host : trusted->hosts) {
+      webkit_network_session_allow_tls_certificate_for_host(session.get(), certificate.get(),
+                                                            host.c_str());
+    }
   }
   return session;
 }

@@ -8,10 +8,17 @@
 //                                      never do): an error status with its page, the
 //                                      connection closed half way through the page, redirects
 //                                      that go round, a refusal to be framed
+//           signed-out off | https | hold | http | loop
+//                                      / without the sign-in cookie goes to the provider
+//                                      (sign_in_pages.h): on https, returning after a second;
+//                                      never returning; over plain http; or returning at once
+//                                      to a /signed-in that loads once and then sends the
+//                                      next visit to the provider again, and so on
 //           run <id> <javascript>      queue a script for the page to run
 //           quit
 //   stdout: ready <port>
 //           ok mode <name>
+//           ok signed-out <variant>
 //           request <METHOD> <path> cookie=<Cookie header or ->
 //           log <text>                 the page posted to /__control/log
 //           result <id> {"ok":...,"value":...}
@@ -44,6 +51,7 @@
 #include "navigation_pages.h"
 #include "sample_downloads.h"
 #include "shell/glib/handles.h"
+#include "sign_in_pages.h"
 
 namespace {
 
@@ -420,6 +428,8 @@ class App {
       set_mode(rest);
     } else if (verb == "fault") {
       set_fault(rest);
+    } else if (verb == "signed-out") {
+      set_signed_out(rest);
     } else if (verb == "run") {
       const auto id_end = rest.find(' ');
       const auto id = rest.substr(0, id_end);
@@ -523,6 +533,104 @@ class App {
     }
     fault_ = std::string(args.substr(0, args.find(' ')));
     emit("ok fault " + fault_);
+  }
+
+  void set_signed_out(std::string_view variant) {
+    if (variant != "off" && variant != "https" && variant != "hold" && variant != "http" &&
+        variant != "loop") {
+      emit("error unknown signed-out variant: " + std::string(variant));
+      return;
+    }
+    if (variant == "http" && http_port_ == 0) {
+      std::string error;
+      if (!listen_plain(&error)) {
+        emit("error listen: " + error);
+        return;
+      }
+    }
+    signed_out_ = std::string(variant);
+    emit("ok signed-out " + signed_out_);
+  }
+
+  // A plain-http port beside the https one, for a provider that is not on https.
+  bool listen_plain(std::string* error) {
+    ObjectPtr<GSocketAddress> address(g_inet_socket_address_new_from_string("127.0.0.1", 0));
+    GError* raw = nullptr;
+    if (!soup_server_listen(server_.get(), address.get(), static_cast<SoupServerListenOptions>(0),
+                            &raw)) {
+      ErrorPtr e(raw);
+      *error = e->message;
+      return false;
+    }
+    GSList* sockets = soup_server_get_listeners(server_.get());
+    for (GSList* s = sockets; s; s = s->next) {
+      ObjectPtr<GSocketAddress> local(g_socket_get_local_address(G_SOCKET(s->data), nullptr));
+      const guint16 port =
+          local ? g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(local.get())) : 0;
+      if (port != port_) http_port_ = port;
+    }
+    g_slist_free(sockets);
+    return http_port_ != 0;
+  }
+
+  // The provider's address for a signed-out visit, with the application's return address.
+  std::string provider_url() const {
+    const std::string back = "https%3A%2F%2F127.0.0.1%3A" + std::to_string(port_) + "%2Fsigned-in";
+    const std::string origin = signed_out_ == "http"
+                                   ? "http://localhost:" + std::to_string(http_port_)
+                                   : "https://localhost:" + std::to_string(port_);
+    return origin + "/provider?return=" + back;
+  }
+
+  // Whether the sign-in answered the page request.
+  bool answer_sign_in(SoupServerMessage* msg, std::string_view path) {
+    SoupMessageHeaders* headers = soup_server_message_get_response_headers(msg);
+    if (path == "/provider") {
+      // As identity providers do: never in a frame. X-Frame-Options alone, which is enough.
+      soup_message_headers_remove(headers, "Content-Security-Policy");
+      soup_message_headers_replace(headers, "X-Frame-Options", "DENY");
+      const int after = signed_out_ == "hold" ? -1 : signed_out_ == "loop" ? 0 : 1000;
+      respond(
+          msg, SOUP_STATUS_OK, "text/html; charset=utf-8",
+          page_head("Sample sign-in") + sample_app::provider_page(after) + "</body>\n</html>\n");
+      return true;
+    }
+    if (path == "/redirect") {
+      // Sends the browser on to the address after "to=" in the query, as a sign-in's first step.
+      const char* query = g_uri_get_query(soup_server_message_get_uri(msg));
+      const std::string_view to = query ? std::string_view(query) : "";
+      if (!to.starts_with("to=")) return false;
+      soup_server_message_set_redirect(msg, SOUP_STATUS_FOUND, std::string(to.substr(3)).c_str());
+      return true;
+    }
+    if (path == "/signed-in" && signed_out_ == "loop") {
+      // An application that loses the session it was just given: its page loads where the
+      // provider sent the browser, and the next visit is sent to the provider again.
+      loop_returned_ = !loop_returned_;
+      if (loop_returned_) {
+        respond(msg, SOUP_STATUS_OK, "text/html; charset=utf-8",
+                page_head("Signed in") + "<body><p>Signed in</p></body>\n</html>\n");
+      } else {
+        soup_server_message_set_redirect(msg, SOUP_STATUS_FOUND, provider_url().c_str());
+      }
+      return true;
+    }
+    if (path == "/signed-in") {
+      const std::string set_cookie = std::string(sample_app::kSignedInCookie) + "=" +
+                                     random_hex(16) +
+                                     "; Path=/; Max-Age=31536000; Secure; SameSite=Lax";
+      soup_message_headers_append(headers, "Set-Cookie", set_cookie.c_str());
+      soup_server_message_set_redirect(msg, SOUP_STATUS_FOUND, "/");
+      return true;
+    }
+    if (path == "/" && signed_out_ != "off") {
+      const char* header =
+          soup_message_headers_get_one(soup_server_message_get_request_headers(msg), "Cookie");
+      if (header && cookie_value(header, sample_app::kSignedInCookie)) return false;
+      soup_server_message_set_redirect(msg, SOUP_STATUS_FOUND, provider_url().c_str());
+      return true;
+    }
+    return false;
   }
 
   // Whether the fault answered the page request.
@@ -642,6 +750,7 @@ class App {
       return;
     }
     frame_only_by_own_origin(msg);
+    if (answer_sign_in(msg, path)) return;
     if (answer_fault(msg)) return;
     if (path == "/set-cookies") {
       // The defaults of many frameworks, the cross-site-request-forgery token's among them.
@@ -800,6 +909,9 @@ class App {
   guint slow_ms_ = 0;
   std::string fault_ = "none";
   int fault_status_ = 0;
+  std::string signed_out_ = "off";
+  guint16 http_port_ = 0;
+  bool loop_returned_ = false;
   std::deque<std::string> queue_;
   std::list<WeakSocket> connections_;
   std::list<std::unique_ptr<Parked>> parked_;

@@ -155,6 +155,16 @@ class SampleApp {
     return line && *line == done;
   }
 
+  // Signs the application out ("https", "hold", "http", "loop": how its provider behaves, as
+  // sign_in_pages.h says) or back in ("off"), and waits until it took effect.
+  bool set_signed_out(std::string_view variant, Timeout timeout = kTimeout) {
+    if (!send("signed-out " + std::string(variant))) return false;
+    const std::string done = "ok signed-out " + std::string(variant);
+    const auto line = wait_line(
+        [&done](std::string_view l) { return l == done || l.starts_with("error "); }, timeout);
+    return line && *line == done;
+  }
+
   // Has the loaded page run `js` as the body of an async function and returns its outcome as
   // the JSON text {"ok":...,"value":...}. The script goes on one line: newlines become spaces,
   // so it must not rely on them (no // comments).

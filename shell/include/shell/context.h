@@ -25,9 +25,9 @@ struct WindowIcon {
   std::span<const std::uint8_t> rgba;  // size * size * 4 bytes, not premultiplied
 };
 
-// A certificate trusted for one host on top of the system's trust (test and demo builds only).
+// A certificate trusted for its hosts on top of the system's trust (test and demo builds only).
 struct TrustedCertificate {
-  std::string host;  // without port
+  std::vector<std::string> hosts;  // without port
   std::string pem;
 };
 

@@ -27,6 +27,10 @@ struct FrameRequestReport {
   int status = 0;             // with response
   LoadError error = LoadError::none;
   std::string detail{};  // with failed: the platform's words, for standard error
+  // With failed: where the request had got to (its last redirect's target), and whether the
+  // server sent it on at all.
+  std::string url{};
+  bool redirected = false;
   // With finished: the document itself shows that its body ended early. The web view ends a
   // response whose connection closed half way as it ends a whole one.
   bool cut_off = false;

@@ -53,6 +53,13 @@ class WindowBackend {
                   std::function<void(std::optional<std::int32_t> chosen)> chosen) {
     popup_menu_impl(menu, at, std::move(chosen));
   }
+  // Shows `url` (a page that refused to be framed) in a sign-in window over this one until its
+  // top-level page has loaded on `app_origin`; `ended` gets that page's URL once, or nothing when
+  // the user closed the window first. It closes with this window, and then calls nothing.
+  void open_sign_in(const std::string& url, const std::string& app_origin,
+                    std::function<void(std::optional<std::string> came_back_to)> ended) {
+    open_sign_in_impl(url, app_origin, std::move(ended));
+  }
   // A move that follows the mouse, from the last press the window's web view received.
   void start_drag() { start_drag_impl(); }
   // Held until the first top-level document has committed, then run in order: before that the
@@ -93,6 +100,9 @@ class WindowBackend {
   virtual void set_urgent_impl(bool urgent) = 0;
   virtual void popup_menu_impl(const std::vector<MenuEntry>& menu, std::optional<MenuPoint> at,
                                std::function<void(std::optional<std::int32_t>)> chosen) = 0;
+  virtual void open_sign_in_impl(
+      const std::string& url, const std::string& app_origin,
+      std::function<void(std::optional<std::string> came_back_to)> ended) = 0;
   virtual void evaluate_script_impl(const std::string& script) = 0;
   virtual void evaluate_for_result_impl(std::string body,
                                         std::function<void(bool ok, std::string json)> done) = 0;

@@ -116,7 +116,7 @@ TEST(FrameRecovery, WaitsForTheUserWhenTheFailureWillNotHeal) {
   const FrameRecovery::Clock::time_point t0{};
   for (FrameFailure failure : {FrameFailure::certificate_name, FrameFailure::certificate_expired,
                                FrameFailure::certificate_untrusted, FrameFailure::framing_refused,
-                               FrameFailure::sign_in_left}) {
+                               FrameFailure::sign_in_left, FrameFailure::sign_in_loop}) {
     SCOPED_TRACE(failure_name(failure));
     FrameRecovery recovery;
     recovery.tried(false, t0);

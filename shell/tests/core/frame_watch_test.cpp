@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "shell/backend/sign_in_rule.h"
+
 #include <vector>
 
 namespace shell {
@@ -17,6 +19,7 @@ struct Watched {
   bool in_sight = true;
   std::vector<Json> told;
   std::vector<std::string> logged;
+  std::vector<std::string> sign_ins;  // where the sign-in windows opened
   FrameWatch watch{"https://app.example/", 8000ms,
                    FrameWatch::Hooks{
                        .now = [this] { return now; },
@@ -24,6 +27,7 @@ struct Watched {
                        .in_sight = [this] { return in_sight; },
                        .tell = [this](const Json& m) { told.push_back(m); },
                        .log = [this](const std::string& l) { logged.push_back(l); },
+                       .open_sign_in = [this](const std::string& u) { sign_ins.push_back(u); },
                    }};
 
   void request(std::uint64_t id, std::vector<FrameRequestReport> reports) {
@@ -48,6 +52,11 @@ const FrameRequestReport kDone{Kind::finished};
 FrameRequestReport failed(LoadError error) {
   return {Kind::failed, 0, 0, error, "the platform's words"};
 }
+// Sent on to `url`, which refused to be framed.
+FrameRequestReport refused_at(const std::string& url) {
+  return {Kind::failed, 0, 0, LoadError::cancelled, "", url, true};
+}
+const std::string kProvider = "https://id.example/login";
 
 TEST(FrameWatch, TellsThePageOnceTheDocumentHasArrivedAndThenWatchesNoMore) {
   Watched w;
@@ -163,6 +172,92 @@ TEST(FrameWatch, AGaveUpPageFailsAtOnceAndIsTriedAgainLater) {
   EXPECT_EQ(w.last(), (Json{{"attempt", 0}, {"state", "retry"}}));
   w.request(1, {kOk, kDone});
   EXPECT_EQ(w.last(), (Json{{"attempt", 1}, {"state", "loaded"}}));
+}
+
+}  // namespace
+}  // namespace shell
+
+namespace shell {
+namespace {
+
+TEST(FrameWatch, AProviderThatRefusesToBeFramedSignsInInAWindowAndTheFrameLoadsWhereItCameBack) {
+  Watched w;
+  w.watch.document_replaced(false);
+  w.request(1, {refused_at(kProvider)});
+  EXPECT_EQ(w.sign_ins, std::vector<std::string>{kProvider});
+  EXPECT_EQ(w.last(), (Json{{"attempt", 1}, {"state", "sign-in"}}));
+  EXPECT_EQ(w.timer, std::nullopt) << "the sign-in takes as long as it takes";
+  // The host page loads the frame again meanwhile (a new document of its own): the open
+  // window goes on.
+  w.watch.document_replaced(false);
+  w.request(2, {refused_at(kProvider)});
+  EXPECT_EQ(w.sign_ins.size(), 1u);
+  EXPECT_EQ(w.timer, std::nullopt);
+  w.watch.sign_in_ended("https://app.example/home");
+  EXPECT_EQ(w.last(),
+            (Json{{"attempt", 1}, {"state", "signed-in"}, {"url", "https://app.example/home"}}));
+  w.request(3, {kOk, kDone});
+  EXPECT_EQ(w.last(), (Json{{"attempt", 2}, {"state", "loaded"}}));
+}
+
+TEST(FrameWatch, ClosingTheSignInWindowFailsUntilTryAgainWhichSignsInAgain) {
+  Watched w;
+  w.watch.document_replaced(false);
+  w.request(1, {refused_at(kProvider)});
+  w.watch.sign_in_ended(std::nullopt);
+  EXPECT_EQ(w.last(), (Json{{"attempt", 1},
+                            {"state", "failed"},
+                            {"failure", "sign-in-left"},
+                            {"reason", "Sign-in was not completed."},
+                            {"retryIn", nullptr}}));
+  EXPECT_EQ(w.timer, std::nullopt);
+  w.watch.sign_in_ended(std::nullopt);
+  EXPECT_EQ(w.told.size(), 2u) << "it ended once";
+  w.request(2, {refused_at(kProvider)});
+  EXPECT_EQ(w.sign_ins.size(), 2u);
+  EXPECT_EQ(w.last(), (Json{{"attempt", 2}, {"state", "sign-in"}}));
+}
+
+TEST(FrameWatch, WhatNoSignInCanMendFailsAsARefusalToBeFramed) {
+  for (const auto& report :
+       {refused_at("http://id.example/login"), refused_at("https://app.example/login"),
+        FrameRequestReport{Kind::failed, 0, 0, LoadError::cancelled, "", "https://app.example/",
+                           false}}) {
+    SCOPED_TRACE(report.url);
+    Watched w;
+    w.watch.document_replaced(false);
+    w.request(1, {report});
+    EXPECT_TRUE(w.sign_ins.empty());
+    EXPECT_EQ(w.last()["failure"], "framing-refused");
+  }
+}
+
+TEST(FrameWatch, AProviderThatKeepsSendingTheFrameBackEndsOnTheFailureScreen) {
+  Watched w;
+  w.watch.document_replaced(false);
+  std::uint64_t id = 0;
+  for (int i = 0; i < kSignInReturnsPerMinute; ++i) {
+    w.request(++id, {refused_at(kProvider)});
+    w.now += 5s;
+    w.watch.sign_in_ended("https://app.example/");
+  }
+  EXPECT_EQ(w.sign_ins.size(), static_cast<size_t>(kSignInReturnsPerMinute));
+  w.request(++id, {refused_at(kProvider)});
+  EXPECT_EQ(w.sign_ins.size(), static_cast<size_t>(kSignInReturnsPerMinute));
+  EXPECT_EQ(w.last()["failure"], "sign-in-loop");
+  EXPECT_EQ(w.last()["retryIn"], nullptr) << "trying again by itself would only go round again";
+  // Try Again starts over.
+  w.request(++id, {refused_at(kProvider)});
+  EXPECT_EQ(w.sign_ins.size(), static_cast<size_t>(kSignInReturnsPerMinute) + 1);
+  // Returns older than a minute no longer count.
+  Watched slow;
+  slow.watch.document_replaced(false);
+  for (int i = 0; i < kSignInReturnsPerMinute + 2; ++i) {
+    slow.request(++id, {refused_at(kProvider)});
+    slow.now += 30s;
+    slow.watch.sign_in_ended("https://app.example/");
+  }
+  EXPECT_EQ(slow.sign_ins.size(), static_cast<size_t>(kSignInReturnsPerMinute) + 2);
 }
 
 }  // namespace

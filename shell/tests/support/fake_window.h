@@ -31,6 +31,7 @@ class FakeWindow final : public shell::WindowBackend {
   std::vector<MenuEntry> popup;
   std::optional<MenuPoint> popup_at;
   std::function<void(std::optional<std::int32_t>)> popup_chosen;
+  std::function<void(std::optional<std::string>)> sign_in_ended;
 
   // What the queries report; maximize() and unmaximize() change it as a window system would.
   WindowState window_state{.title = "Fake", .visible = true, .focused = true};
@@ -63,6 +64,11 @@ class FakeWindow final : public shell::WindowBackend {
     popup = menu;
     popup_at = at;
     popup_chosen = std::move(chosen);
+  }
+  void open_sign_in_impl(const std::string& url, const std::string&,
+                         std::function<void(std::optional<std::string>)> ended) override {
+    calls_.emplace_back("open_sign_in " + url);
+    sign_in_ended = std::move(ended);
   }
   void start_drag_impl() override { calls_.emplace_back("start_drag"); }
   void evaluate_script_impl(const std::string& script) override {

@@ -1,0 +1,29 @@
+#include "shell/backend/sign_in_rule.h"
+
+#include "origin.h"
+#include "url.h"
+
+namespace shell {
+
+SignInVerdict decide_refused_document(const RefusedDocument& refused) {
+  // A frame inside the application stays as the application made it, and a link the user
+  // follows out of it is the browser's, as it is for every link that leaves.
+  if (!refused.own_document) return SignInVerdict::refused;
+  if (refused.by == RefusedBy::first_request || refused.by == RefusedBy::link) {
+    return SignInVerdict::refused;
+  }
+  // A sign-in page on plain http could be anyone's; and the application refusing its own frame
+  // is no sign-in.
+  const auto url = parse_url(refused.url);
+  if (!url || url->scheme != "https" || url->host.empty()) return SignInVerdict::refused;
+  if (origin_of("", refused.url) == refused.app_origin) return SignInVerdict::refused;
+  if (refused.window_open) return SignInVerdict::keep_waiting;
+  if (refused.returns >= kSignInReturnsPerMinute) return SignInVerdict::looping;
+  return SignInVerdict::open_window;
+}
+
+bool sign_in_came_back(std::string_view app_origin, std::string_view url) {
+  return !app_origin.empty() && origin_of("", url) == app_origin;
+}
+
+}  // namespace shell

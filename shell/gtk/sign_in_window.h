@@ -1,0 +1,50 @@
+#pragma once
+// The sign-in window: a page that refused to be framed, shown in a decorated window of its own
+// over the main window, until its top-level page is back on the remote application's origin and
+// has loaded there. It shares the main view's network session (cookies and storage are the
+// application's) but none of its page scripts or its message channel; its links and popups go
+// where a popup's go.
+
+#include <gtk/gtk.h>
+#include <webkit/webkit.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gobject_ref.h"
+#include "navigation_policy.h"
+#include "popup_window.h"
+
+namespace shell::gtk {
+
+class SignInWindow {
+ public:
+  // `ended` is called once, in a later turn of the loop: with the URL the page came back to, or
+  // with nothing when the user closed the window first. Not when this is destroyed by its owner.
+  using Ended = std::function<void(std::optional<std::string> came_back_to)>;
+  SignInWindow(GtkWindow* parent, WebKitWebView* main_view, Popups& popups,
+               const NavigationSink& sink, const std::string& url, std::string app_origin,
+               Ended ended);
+  ~SignInWindow();
+  SignInWindow(const SignInWindow&) = delete;
+  SignInWindow& operator=(const SignInWindow&) = delete;
+
+ private:
+  void load_changed(WebKitLoadEvent event);
+  void end(std::optional<std::string> came_back_to);
+
+  Popups& popups_;
+  std::string app_origin_;
+  Ended ended_;
+  bool back_ = false;  // the committed top-level page is on the application's origin
+  bool ending_ = false;
+  Ref<WebKitWebView> view_;
+  Ref<GtkWindow> window_;
+  std::vector<SignalConnection> connections_;
+  std::shared_ptr<SignInWindow*> self_;  // what posted work holds, cleared when this goes away
+};
+
+}  // namespace shell::gtk
