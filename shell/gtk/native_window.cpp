@@ -339,13 +339,11 @@ void NativeWindow::on_message(JSCValue* value, WebKitScriptMessageReply* reply) 
   auto held_reply = std::shared_ptr<WebKitScriptMessageReply>(
       webkit_script_message_reply_ref(reply), webkit_script_message_reply_unref);
   const char* uri = webkit_web_view_get_uri(view_);
-  PageMessage message{
+  wiring_.on_message(PageMessage{
       text.get(), uri ? uri : "", [context, held_reply](std::string envelope) {
         auto result = Ref<JSCValue>::adopt(jsc_value_new_string(context.get(), envelope.c_str()));
         webkit_script_message_reply_return_value(held_reply.get(), result.get());
-      }};
-  inbox_.arrived(
-      [this, message = std::move(message)]() mutable { wiring_.on_message(std::move(message)); });
+      }});
 }
 
 }  // namespace shell::gtk

@@ -12,7 +12,6 @@
 #include "gobject_ref.h"
 #include "media_prompts.h"
 #include "owned_actions.h"
-#include "page_call_inbox.h"
 #include "popup_menu.h"
 #include "popup_window.h"
 #include "shell/backend.h"
@@ -90,7 +89,6 @@ class NativeWindow final : public WindowBackend, public std::enable_shared_from_
   Ref<WebKitUserContentManager> content_;
   Press last_press_;
   std::vector<SignalConnection> connections_;
-  PageCallInbox inbox_;  // after the connections: goes first, with the calls still waiting
   std::unique_ptr<Popups> popups_;         // closed with the window
   std::unique_ptr<SignInWindow> sign_in_;  // likewise; before the popups, whose `create` it uses
   std::unique_ptr<WebProcessWatch> web_process_;
