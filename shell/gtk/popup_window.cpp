@@ -143,6 +143,17 @@ void PopupWindow::show(const GdkRectangle& geometry) {
         popup->owner_.remove(popup);
       },
       this));
+  // The user closes it through the window manager. GTK then destroys the window, but emits no
+  // `destroy` while this still holds it, so the popup and its page would live on unseen.
+  connections_.push_back(connect(
+      w, "close-request",
+      +[](GtkWindow*, gpointer self) -> gboolean {
+        auto* popup = static_cast<PopupWindow*>(self);
+        popup->window_destroyed_ = true;
+        popup->owner_.remove(popup);
+        return FALSE;
+      },
+      this));
   gtk_window_set_child(w, GTK_WIDGET(view_.get()));
   gtk_window_present(w);
 }

@@ -32,8 +32,8 @@ TEST_F(HygieneTest, AHundredOpenUrlCallsLeaveNoZombieAndNoDescriptor) {
   EXPECT_EQ(app->opener_calls().size(), 110u);
 }
 
-// Twenty sign-in popups opened from the remote application and closed again leave no window, no
-// process and no descriptor behind.
+// Twenty sign-in popups opened from the remote application and closed again, by their page or by
+// the user, leave no window, no web view, no process and no descriptor behind.
 TEST_F(HygieneTest, TwentyPopupsOpenedAndClosedLeaveNothingBehind) {
   ASSERT_TRUE(start_remote());
   auto app = start_app();
@@ -49,22 +49,29 @@ TEST_F(HygieneTest, TwentyPopupsOpenedAndClosedLeaveNothingBehind) {
       "return [Math.round(r.x + r.width / 2), Math.round(r.y + r.height / 2)];");
   ASSERT_TRUE(at.value("ok", false)) << at.dump();
 
-  auto popup_round = [&] {
+  // Closed by its own page, or by the user through the window manager.
+  auto popup_round = [&](bool by_user) {
     const Rect window = desktop->frame_geometry(app->window());
     desktop->xdotool({"mousemove", std::to_string(window.x + at["value"][0].get<int>()),
                       std::to_string(window.y + at["value"][1].get<int>()), "click", "1"});
     if (!eventually([&] { return desktop->windows_titled("Sign in").size() == 1; }, 15s)) {
       return false;
     }
-    in_frame("window.signinPopup.postMessage('close', '*'); return true;");
-    return eventually([&] { return desktop->windows_titled("Sign in").empty(); }, 10s);
+    if (by_user) {
+      desktop->close_via_window_manager(desktop->windows_titled("Sign in").front());
+    } else {
+      in_frame("window.signinPopup.postMessage('close', '*'); return true;");
+    }
+    return eventually([&] { return desktop->windows_titled("Sign in").empty(); }, 10s) &&
+           eventually(
+               [&] { return in_frame("return window.signinPopup.closed;")["value"] == true; }, 10s);
   };
   // The first popup sets up what stays for the run.
-  ASSERT_TRUE(popup_round()) << app->standard_error();
+  ASSERT_TRUE(popup_round(false)) << app->standard_error();
   const int fds = open_fds(app->pid());
   const std::size_t processes = descendants(app->pid()).size();
 
-  for (int i = 0; i < 19; ++i) ASSERT_TRUE(popup_round()) << "popup " << i + 2;
+  for (int i = 0; i < 19; ++i) ASSERT_TRUE(popup_round(i % 2 == 0)) << "popup " << i + 2;
   EXPECT_TRUE(zombie_children(app->pid()).empty());
   EXPECT_LE(open_fds(app->pid()), fds);
   EXPECT_TRUE(eventually([&] { return descendants(app->pid()).size() <= processes; }, 10s));
