@@ -87,11 +87,6 @@ constexpr auto kFields = std::to_array<Field>({
 
 }  // namespace
 
-bool asks_beyond_default(const WindowSettings& settings, std::string_view field) {
-  auto found = std::ranges::find(kFields, field, &Field::name);
-  return found != kFields.end() && found->asks(settings);
-}
-
 std::optional<std::string> refused_setting(const WindowSettings& settings,
                                            std::span<const std::string_view> unsupported) {
   for (const Field& field : kFields) {

@@ -12,13 +12,10 @@
 
 namespace shell {
 
-// Whether `field` (a WindowSettings member's name) asks for anything beyond the default in
-// `settings`. A maximum size asks for nothing on a window that cannot be resized. Names that are
-// no field ask for nothing.
-bool asks_beyond_default(const WindowSettings& settings, std::string_view field);
-
-// The first of `unsupported` that `settings` asks for, in the record's order; nothing when the
-// backend can honour the whole record.
+// The first of `unsupported` (WindowSettings members' names) that `settings` asks for beyond its
+// default, in the record's order; nothing when the backend can honour the whole record. A maximum
+// size asks for nothing on a window that cannot be resized; names that are no field ask for
+// nothing.
 std::optional<std::string> refused_setting(const WindowSettings& settings,
                                            std::span<const std::string_view> unsupported);
 

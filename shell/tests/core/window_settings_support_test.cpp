@@ -49,14 +49,15 @@ TEST(RefusedSetting, NamesTheFirstUnsupportedFieldAskedForBeyondItsDefault) {
 }
 
 TEST(RefusedSetting, ComparesWithTheDefaultNotWithWhetherAValueIsGiven) {
+  constexpr auto unsupported = std::to_array<std::string_view>(
+      {"devtools", "no_such_field", "traffic_light_position", "scroll_bar_style"});
   WindowSettings s;
-  s.traffic_light_position = LogicalPoint{8, 8};
-  s.scroll_bar_style = ScrollBarStyle::fluent_overlay;
   s.devtools = false;  // given, but the default: asks for nothing
-  EXPECT_TRUE(asks_beyond_default(s, "traffic_light_position"));
-  EXPECT_TRUE(asks_beyond_default(s, "scroll_bar_style"));
-  EXPECT_FALSE(asks_beyond_default(s, "devtools"));
-  EXPECT_FALSE(asks_beyond_default(s, "no_such_field"));
+  EXPECT_EQ(refused_setting(s, unsupported), std::nullopt);
+  s.scroll_bar_style = ScrollBarStyle::fluent_overlay;
+  EXPECT_EQ(refused_setting(s, unsupported), "scroll_bar_style");
+  s.traffic_light_position = LogicalPoint{8, 8};
+  EXPECT_EQ(refused_setting(s, unsupported), "traffic_light_position");
 }
 
 }  // namespace
