@@ -78,6 +78,18 @@ std::string frame_page(const std::string& url) {
          escaped.get() + "\"></iframe>";
 }
 
+// Where the framing page is shown: on the remote application's origin, as Quillmoor shows its host
+// page, since the application may be framed by its own origin only. A path of its own, as a frame
+// may not hold the page that holds it.
+std::string frame_page_address(const std::string& url) {
+  Owned<GUri, g_uri_unref> uri(g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, nullptr));
+  if (!uri) return url;
+  GCharPtr origin(g_uri_join(G_URI_FLAGS_NONE, g_uri_get_scheme(uri.get()), nullptr,
+                             g_uri_get_host(uri.get()), g_uri_get_port(uri.get()), "/.baseline",
+                             nullptr, nullptr));
+  return origin.get();
+}
+
 // Returns the error text, or an empty string when the session trusts the certificate.
 std::string trust(WebKitNetworkSession* session, const Options& options) {
   GError* raw = nullptr;
@@ -150,7 +162,8 @@ int main(int argc, char** argv) {
   gtk_window_set_child(window.get(), GTK_WIDGET(view));
   gtk_window_present(window.get());
   if (session && options.framed) {
-    webkit_web_view_load_html(view, frame_page(options.url).c_str(), nullptr);
+    webkit_web_view_load_html(view, frame_page(options.url).c_str(),
+                              frame_page_address(options.url).c_str());
   } else if (session) {
     webkit_web_view_load_uri(view, options.url.c_str());
   } else {
