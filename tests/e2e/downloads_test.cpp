@@ -140,8 +140,9 @@ TEST_F(DownloadTest, HostileSuggestedNamesLandInsideTheFolderUnderSafeNames) {
   for (const auto& name : hostile) {
     SCOPED_TRACE(name);
     const std::size_t size = 100 + count;
-    follow("name=" + escaped(name) + "&size=" + std::to_string(size));
+    // Read before the link is followed: the file may be there by the time the click returns.
     const auto before = names_in(folder());
+    follow("name=" + escaped(name) + "&size=" + std::to_string(size));
     auto names = wait_for_files(++count);
     ASSERT_EQ(names.size(), count) << app->standard_error();
     std::string saved;
