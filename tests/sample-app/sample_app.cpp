@@ -14,11 +14,14 @@
 //                                      never returning; over plain http; or returning at once
 //                                      to a /signed-in that loads once and then sends the
 //                                      next visit to the provider again, and so on
+//           home <path>                / is answered as <path> is (e.g. /soak, soak_page.h; or
+//                                      / again)
 //           run <id> <javascript>      queue a script for the page to run
 //           quit
 //   stdout: ready <port>
 //           ok mode <name>
 //           ok signed-out <variant>
+//           ok home <path>
 //           request <METHOD> <path> cookie=<Cookie header or ->
 //           log <text>                 the page posted to /__control/log
 //           result <id> {"ok":...,"value":...}
@@ -29,6 +32,7 @@
 // Files to download are served as sample_downloads.h describes. Its pages may be framed only by
 // pages of their own origin (X-Frame-Options and frame-ancestors), but for /widget, a page for a
 // frame of another origin; /set-cookies sets a SameSite=Lax and a SameSite=Strict cookie.
+// With --static DIR, the application's pages are DIR's files instead (sample_static.h).
 
 #include <gio/gunixinputstream.h>
 #include <glib-unix.h>
@@ -50,8 +54,10 @@
 
 #include "navigation_pages.h"
 #include "sample_downloads.h"
+#include "sample_static.h"
 #include "shell/glib/handles.h"
 #include "sign_in_pages.h"
+#include "soak_page.h"
 
 namespace {
 
@@ -254,6 +260,21 @@ constexpr std::string_view kScript = R"(<script>
     const cookie = $("cookie") ? " cookie=" + $("cookie").textContent : "";
     log("load " + location.pathname + (visits === null ? "" : " visits=" + visits) + cookie);
     poll();
+    // For the benchmarks' start-up phases: this document's navigation record and, when the page
+    // that frames it is of this origin, that page's, each with its start on the wall clock.
+    setTimeout(() => {
+      const record = (w) => {
+        const entry = w.performance.getEntriesByType("navigation")[0];
+        return {timeOrigin: w.performance.timeOrigin, ...(entry ? entry.toJSON() : {})};
+      };
+      const timing = {frame: record(window)};
+      try {
+        if (parent !== window) timing.parent = record(parent);
+      } catch (e) {
+        // A page of another origin frames this one.
+      }
+      log("timing " + JSON.stringify(timing));
+    }, 0);
   });
 })();
 </script>
@@ -397,6 +418,8 @@ class App {
   App& operator=(const App&) = delete;
   ~App() = default;
 
+  void serve_folder(std::string root) { static_root_ = std::move(root); }
+
   guint16 port() const { return port_; }
 
   bool listen(std::string* error) {
@@ -430,6 +453,13 @@ class App {
       set_fault(rest);
     } else if (verb == "signed-out") {
       set_signed_out(rest);
+    } else if (verb == "home") {
+      if (!rest.starts_with('/')) {
+        emit("error home needs a path");
+        return;
+      }
+      home_ = std::string(rest);
+      emit("ok home " + home_);
     } else if (verb == "run") {
       const auto id_end = rest.find(' ');
       const auto id = rest.substr(0, id_end);
@@ -743,8 +773,14 @@ class App {
   }
 
   void answer_page(SoupServerMessage* msg) {
+    if (!static_root_.empty()) {
+      frame_only_by_own_origin(msg);
+      sample::answer_static(msg, static_root_);
+      return;
+    }
     if (sample::answer_download(msg)) return;
-    const std::string_view path = g_uri_get_path(soup_server_message_get_uri(msg));
+    std::string_view path = g_uri_get_path(soup_server_message_get_uri(msg));
+    if (path == "/") path = home_;
     if (path == "/widget") {
       respond(msg, SOUP_STATUS_OK, "text/html; charset=utf-8", kWidgetPage);
       return;
@@ -774,6 +810,10 @@ class App {
                                     set_cookie.c_str());
       }
       respond(msg, SOUP_STATUS_OK, "text/html; charset=utf-8", main_page(has_cookie));
+    } else if (path == "/soak") {
+      respond(msg, SOUP_STATUS_OK, "text/html; charset=utf-8",
+              page_head("Busy") + std::string(sample_app::kSoakPage) + std::string(kScript) +
+                  "</body>\n</html>\n");
     } else if (path == "/page2") {
       respond(msg, SOUP_STATUS_OK, "text/html; charset=utf-8", second_page());
     } else if (path == "/cookie") {
@@ -910,6 +950,8 @@ class App {
   std::string fault_ = "none";
   int fault_status_ = 0;
   std::string signed_out_ = "off";
+  std::string home_ = "/";
+  std::string static_root_;
   guint16 http_port_ = 0;
   bool loop_returned_ = false;
   std::deque<std::string> queue_;
@@ -973,7 +1015,7 @@ gboolean on_signal_cb(gpointer loop) {
 }
 
 int usage() {
-  std::fputs("usage: sample_app --cert PEM --key PEM [--port N]\n", stderr);
+  std::fputs("usage: sample_app --cert PEM --key PEM [--port N] [--static DIR]\n", stderr);
   return 2;
 }
 
@@ -982,6 +1024,7 @@ int usage() {
 int main(int argc, char** argv) {
   std::string cert_path;
   std::string key_path;
+  std::string static_root;
   guint16 port = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -991,6 +1034,8 @@ int main(int argc, char** argv) {
       cert_path = value;
     } else if (arg == "--key") {
       key_path = value;
+    } else if (arg == "--static") {
+      static_root = value;
     } else if (arg == "--port") {
       const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), port);
       if (ec != std::errc() || end != value.data() + value.size()) return usage();
@@ -1016,6 +1061,7 @@ int main(int argc, char** argv) {
 
   LoopPtr loop(g_main_loop_new(nullptr, FALSE));
   App app(std::move(server), port, loop.get());
+  if (!static_root.empty()) app.serve_folder(static_root);
   std::string error;
   if (!app.listen(&error)) {
     std::fprintf(stderr, "sample_app: cannot listen on 127.0.0.1:%u: %s\n", port, error.c_str());
