@@ -1,26 +1,30 @@
 #!/usr/bin/env bash
-# Quillmoor against the bare web view program and, where installed, Chromium --app, all showing
-# the sample remote application on loopback: time from the start to the remote application's
-# load event, PSS and USS of the whole process tree 3 s after it, and CPU in the 10 s after it.
+# Quillmoor against the bare web view program (framing the page, and the floor: the page alone in
+# a web view) and, where installed, Chromium --app, all showing the sample remote application on
+# loopback: time from the start to the remote application's load event, the start's phases, PSS
+# and USS of the whole process tree 3 s after it, and CPU in the 10 s after it.
 # Runs interleave round by round, at two cache states: fresh (new empty XDG folders every run)
 # and warm (a kept set of folders per program, filled by one unmeasured run). Prints medians,
 # min-max and the ratios of Quillmoor to the others.
 #
-# Usage: compare.sh --build DIR [--runs N] [--chromium PATH|none] [--variant SPEC]...
-#                   [--results FILE] [--processes DIR]
+# Usage: compare.sh --build DIR [--runs N] [--chromium PATH|none] [--skip bare|floor]...
+#                   [--variant SPEC]... [--static DIR] [--results FILE] [--processes DIR]
 #   DIR        a build made like scripts/run makes its demo build: QUILLMOOR_REMOTE_HOST
 #              127.0.0.1:<port>, QUILLMOOR_TRUSTED_CERT set, targets quillmoor, sample_app and
 #              bench_bare_window built. Nothing is built here.
+#   --skip     leave out the bare program that frames the page, or the floor
 #   --variant  NAME:[VAR=VALUE[,VAR=VALUE...]][:PROGRAM]: one more program, measured with the
 #              others, e.g. cairo:GSK_RENDERER=cairo, a build of an edited host page
 #              (hidden::other-build/quillmoor), or any command with its arguments (the rest of
 #              SPEC, colons and all). PROGRAM defaults to DIR/quillmoor.
+#   --static   serve DIR as the application instead of the sample pages (see swagger-ui.sh): its
+#              page must post "load /" to /__control/log once it is drawn
 #   --results  also keep the per-run lines (program cache load pss uss cpu procs others) in FILE
 #   --processes  keep each program's process list (command lines) of its last run in DIR
 set -euo pipefail
 
 usage() {
-  echo "usage: $0 --build DIR [--runs N] [--chromium PATH|none] [--variant NAME:[VAR=VALUE,...][:PROGRAM]]... [--results FILE] [--processes DIR]" >&2
+  echo "usage: $0 --build DIR [--runs N] [--chromium PATH|none] [--skip bare|floor]... [--variant NAME:[VAR=VALUE,...][:PROGRAM]]... [--static DIR] [--results FILE] [--processes DIR]" >&2
   exit 2
 }
 
@@ -28,15 +32,19 @@ build=""
 runs=5
 chromium=/usr/bin/chromium
 variants=()
+skip=" "
 results_copy=""
 processes_dir=""
+static_args=()
 while [[ $# -gt 0 ]]; do
   [[ $# -ge 2 ]] || usage
   case $1 in
     --build) build=$2 ;;
     --runs) [[ $2 =~ ^[1-9][0-9]*$ ]] || usage; runs=$2 ;;
     --chromium) chromium=$2 ;;
+    --skip) [[ $2 == bare || $2 == floor ]] || usage; skip+="$2 " ;;
     --variant) [[ $2 =~ ^[a-z0-9-]+: ]] || usage; variants+=("$2") ;;
+    --static) [[ -d $2 ]] || usage; static_args=(--static "$(cd "$2" && pwd)") ;;
     --results) results_copy=$2 ;;
     --processes) processes_dir=$2 ;;
     *) usage ;;
@@ -68,8 +76,16 @@ for file in "$build/quillmoor" "$build/bench/bench_bare_window" "$server"; do
 done
 
 # name|environment (comma-separated)|command: the programs, in the order of the first round.
-programs=("quillmoor||$build/quillmoor"
-  "bare||$build/bench/bench_bare_window --frame $url --trust $cert")
+programs=("quillmoor||$build/quillmoor")
+[[ $skip == *" bare "* ]] ||
+  programs+=("bare||$build/bench/bench_bare_window --frame $url --trust $cert")
+# The floor draws as Quillmoor does on a machine without a GPU device (where that is so here).
+if [[ $skip != *" floor "* ]]; then
+  floor_env=""
+  [[ -d /dev/dri || -e /dev/nvidiactl ]] ||
+    floor_env="GSK_RENDERER=cairo,GDK_DEBUG=gl-disable,WEBKIT_DISABLE_COMPOSITING_MODE=1"
+  programs+=("floor|$floor_env|$build/bench/bench_bare_window --open $url/ --trust $cert")
+fi
 if [[ $chromium != none && -x $chromium ]]; then
   # Chromium trusts the loopback certificate by the hash of its public key.
   spki=$(openssl x509 -in "$cert" -noout -pubkey | openssl pkey -pubin -outform der |
@@ -109,7 +125,7 @@ isolate_environment "$work"
 # The server reads commands on its standard input and ends at its end: keep it open. Its events
 # are stamped as they are written (stamp_lines.py), so a late look at them costs no precision.
 mkfifo "$work/server.in" "$work/server.out"
-setsid "$server" --cert "$cert" --key "$key" --port "$port" \
+setsid "$server" --cert "$cert" --key "$key" --port "$port" "${static_args[@]}" \
   <"$work/server.in" >"$work/server.out" 2>"$work/server.err" &
 server_pid=$!
 python3 "$here/stamp_lines.py" <"$work/server.out" >"$work/events" &
@@ -199,5 +215,7 @@ fi
 echo "load: ms from the start to the remote application's load event at the server;" \
   "PSS, USS: MiB of the process tree 3 s later; CPU: % of one core in the 10 s after the load." \
   "Median (min-max) of $runs runs; $failures failed." \
-  "procs: processes in the tree; others: processes outside it that mapped WebKitGTK (min-max)."
+  "procs: processes in the tree; others: processes outside it that mapped WebKitGTK (min-max)." \
+  "Phases: host, host_parsed: the framing page's start and its parse; frame ... load_event: the" \
+  "framed page's navigation record; server: its request's arrival at the server."
 python3 "$here/compare_table.py" "$results"

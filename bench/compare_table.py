@@ -1,27 +1,35 @@
 """Prints the table of compare.sh from its per-run lines:
   <program> <fresh|warm> <load ms> <PSS KiB> <USS KiB> <CPU %> <processes> <other WebKit users>
+  [phases=<name>:<ms>,...]
 
 Per program and cache state: medians with min-max; then the ratios of the medians of every
-program but the baselines to the bare program and to Chromium (when it ran).
+program but the baselines to the bare program, the floor and Chromium (those that ran); then the
+median of each start-up phase, in ms from the start.
 """
 
 import statistics
 import sys
 
 METRICS = [("load ms", 0, 1), ("PSS MiB", 1, 1024), ("USS MiB", 2, 1024), ("CPU %", 3, 1)]
-BASELINES = ("bare", "chromium")
+BASELINES = ("bare", "floor", "chromium")
 
 
 def read(path):
+    """(runs, phases): per (program, state), the runs' figures, and per phase its values."""
     runs = {}
+    phases = {}
     with open(path) as f:
         for line in f:
             words = line.split()
-            if len(words) != 8:
+            if len(words) not in (8, 9):
                 continue
-            program, state, *values = words
+            program, state, *values = words[:8]
             runs.setdefault((program, state), []).append([float(v) for v in values])
-    return runs
+            if len(words) == 9 and words[8].startswith("phases="):
+                for pair in filter(None, words[8][len("phases="):].split(",")):
+                    name, _, ms = pair.partition(":")
+                    phases.setdefault((program, state), {}).setdefault(name, []).append(float(ms))
+    return runs, phases
 
 
 def number(value):
@@ -34,7 +42,7 @@ def summary(rows, index, scale):
 
 
 def main():
-    runs = read(sys.argv[1])
+    runs, phases = read(sys.argv[1])
     if not runs:
         print("no runs")
         return 1
@@ -77,7 +85,25 @@ def main():
         print()
         print("ratios of the medians")
         print_table(table)
+    if phases:
+        print()
+        print("start-up phases, median ms from the start (runs that had the phase)")
+        print_phases(phases, programs, states)
     return 0
+
+
+def print_phases(phases, programs, states):
+    names = list(dict.fromkeys(name for values in phases.values() for name in values))
+    table = [["cache", "program"] + names]
+    for state in states:
+        for program in programs:
+            values = phases.get((program, state))
+            if not values:
+                continue
+            table.append([state, program] + [
+                f"{statistics.median(values[name]):.0f}" if name in values else "-"
+                for name in names])
+    print_table(table)
 
 
 def print_table(table):

@@ -10,13 +10,18 @@ own, then takes:
   cpu    CPU time (user + system) of the tree in the --idle s (10) after the load, % of one core
   procs  how many processes the tree had when its memory was read
   others how many processes outside the tree mapped WebKitGTK's library at that time
-and prints them on one line: "<load> <pss> <uss> <cpu> <procs> <others>". With --processes, the command
-lines of those processes go to FILE. Then it ends CMD's group and every process of its tree,
+  phases the start-up's phases, ms from the start, from the navigation records that the sample
+         page posts after its load ("log timing"): its own and, when it is framed by a page of
+         its origin, that page's; and the server's arrival of the request for /
+and prints them on one line: "<load> <pss> <uss> <cpu> <procs> <others> phases=<name>:<ms>,...",
+a phase that did not happen (no framing page, a connection already open) left out. With
+--processes, the command lines of those processes go to FILE. Then it ends CMD's group and every process of its tree,
 also when it fails or is sent SIGTERM or SIGINT. Exit status 1 on a failure, with the reason
 on standard error.
 """
 
 import argparse
+import json
 import os
 import signal
 import subprocess
@@ -53,18 +58,73 @@ def is_load_of_main_page(text):
 
 
 def wait_for_load(child, events, offset, deadline):
-    """The stamp of the main page's load event, in monotonic ns."""
+    """The stamp of the main page's load event, in monotonic ns, the stamp of the server's first
+    request for / and the offset after the load event."""
+    request = None
     while True:
         lines, offset = new_events(events, offset)
-        for line in lines:
+        for index, line in enumerate(lines):
             stamp, _, text = line.partition(" ")
+            if request is None and text.startswith("request GET / "):
+                request = int(stamp)
             if is_load_of_main_page(text):
-                return int(stamp)
+                rest = sum(len(later) + 1 for later in lines[index + 1:])
+                return int(stamp), request, offset - rest
         if child.poll() is not None:
             raise RuntimeError(f"the program ended (status {child.returncode}) before the load")
         if time.monotonic() > deadline:
             raise RuntimeError("no load event before the time-out")
         time.sleep(POLL_S)
+
+
+def wait_for_timing(events, offset, deadline):
+    """The navigation records that the page posts after its load, or None."""
+    while time.monotonic() < deadline:
+        lines, offset = new_events(events, offset)
+        for line in lines:
+            _, _, text = line.partition(" ")
+            if text.startswith("log timing "):
+                try:
+                    return json.loads(text[len("log timing "):])
+                except ValueError:
+                    return None
+        time.sleep(POLL_S)
+    return None
+
+
+# (name, record, field): each phase's moment, from the framing page's record ("parent") or the
+# page's own ("frame"). A field of 0 did not happen; the rest count from the record's timeOrigin.
+PHASES = [
+    ("host", "parent", "startTime"),
+    ("host_parsed", "parent", "domInteractive"),
+    ("frame", "frame", "startTime"),
+    ("dns", "frame", "domainLookupStart"),
+    ("connect", "frame", "connectStart"),
+    ("tls", "frame", "secureConnectionStart"),
+    ("connected", "frame", "connectEnd"),
+    ("request", "frame", "requestStart"),
+    ("first_byte", "frame", "responseStart"),
+    ("body_end", "frame", "responseEnd"),
+    ("interactive", "frame", "domInteractive"),
+    ("load_event", "frame", "loadEventStart"),
+]
+
+
+def phases(timing, start_wall_ns, start_ns, request_ns):
+    """name:ms pairs, ms from the start, joined by commas."""
+    out = []
+    for name, which, field in PHASES:
+        if name == "request" and request_ns is not None:
+            out.append(f"server:{(request_ns - start_ns) / 1e6:.0f}")
+        record = (timing or {}).get(which)
+        if not record or "timeOrigin" not in record:
+            continue
+        value = record.get(field) or 0
+        if not value and field != "startTime":
+            continue
+        at = record["timeOrigin"] + value - start_wall_ns / 1e6
+        out.append(f"{name}:{at:.0f}")
+    return ",".join(out)
 
 
 def sleep_until(monotonic_ns):
@@ -109,13 +169,17 @@ def measure(args):
     with open(args.events, "rb") as f:
         offset = f.seek(0, os.SEEK_END)
     start = time.monotonic_ns()
+    start_wall = time.time_ns()
     child = subprocess.Popen(
         args.command, start_new_session=True, stdin=subprocess.DEVNULL,
         stdout=subprocess.DEVNULL, stderr=args.stderr)
     try:
-        loaded = wait_for_load(child, args.events, offset, time.monotonic() + args.timeout)
+        loaded, request, offset = wait_for_load(child, args.events, offset,
+                                                time.monotonic() + args.timeout)
         cpu_from = process_tree.cpu_ticks(process_tree.tree(child.pid))
         cpu_from_ns = time.monotonic_ns()
+        timing = wait_for_timing(args.events, offset,
+                                 time.monotonic() + min(args.settle, 2))
         sleep_until(loaded + int(args.settle * 1e9))
         pids = process_tree.tree(child.pid)
         pss, uss = process_tree.memory_kib(pids)
@@ -130,7 +194,8 @@ def measure(args):
         if child.poll() is not None:
             raise RuntimeError(f"the program ended (status {child.returncode}) while measured")
         cpu = (cpu_to - cpu_from) / process_tree.CLOCK_TICKS / ((cpu_to_ns - cpu_from_ns) / 1e9)
-        return f"{(loaded - start) / 1e6:.0f} {pss} {uss} {100 * cpu:.1f} {len(pids)} {others}"
+        return (f"{(loaded - start) / 1e6:.0f} {pss} {uss} {100 * cpu:.1f} {len(pids)} {others}"
+                f" phases={phases(timing, start_wall, start, request)}")
     finally:
         stop(child)
 
