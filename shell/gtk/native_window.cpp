@@ -194,9 +194,14 @@ void NativeWindow::load(const std::string& url) {
     webkit_web_view_load_uri(view_, url.c_str());
     return;
   }
-  // Shown under its own URL, so the page has that URL's origin; the network is never asked.
+  // Shown under its own URL, so the page has that URL's origin; the network is never asked for it.
+  // The load of that URL is asked for first and replaced by the page's bytes at once, before it
+  // reaches the network: as it is asked for, WebKit opens a connection to the URL's server, while
+  // the web process is still starting. The frame's request, which can only start once this page
+  // has been parsed, then finds the connection open.
   const std::string type(page->content_type.substr(0, page->content_type.find(';')));
   const BytesPtr body = new_bytes(std::move(page->body));
+  webkit_web_view_load_uri(view_, url.c_str());
   webkit_web_view_load_bytes(view_, body.get(), type.c_str(), "UTF-8", url.c_str());
 }
 
