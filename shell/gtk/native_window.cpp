@@ -8,6 +8,7 @@
 
 #include "downloads.h"
 #include "gtk_backend.h"
+#include "heap_trim.h"
 #include "navigation_policy.h"
 #include "renderer_choice.h"
 #include "shell/invocation.h"
@@ -115,6 +116,8 @@ void NativeWindow::build(const WindowSettings& s) {
   connections_.push_back(connect(
       view_, "load-changed",
       +[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+        // The page and its frame have loaded: what their load freed can go back.
+        if (event == WEBKIT_LOAD_FINISHED) trim_heap_when_idle();
         if (event != WEBKIT_LOAD_COMMITTED) return;
         auto* window = static_cast<NativeWindow*>(self);
         if (window->wiring_.on_document) {
