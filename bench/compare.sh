@@ -216,6 +216,6 @@ echo "load: ms from the start to the remote application's load event at the serv
   "PSS, USS: MiB of the process tree 3 s later; CPU: % of one core in the 10 s after the load." \
   "Median (min-max) of $runs runs; $failures failed." \
   "procs: processes in the tree; others: processes outside it that mapped WebKitGTK (min-max)." \
-  "Phases: host, host_parsed: the framing page's start and its parse; frame ... load_event: the" \
+  "Phases: host: the framing page's start; frame ... load_event: the" \
   "framed page's navigation record; server: its request's arrival at the server."
 python3 "$here/compare_table.py" "$results"

@@ -94,9 +94,9 @@ def wait_for_timing(events, offset, deadline):
 
 # (name, record, field): each phase's moment, from the framing page's record ("parent") or the
 # page's own ("frame"). A field of 0 did not happen; the rest count from the record's timeOrigin.
+# A page shown from its bytes (both framing pages) has no navigation entry, only its timeOrigin.
 PHASES = [
     ("host", "parent", "startTime"),
-    ("host_parsed", "parent", "domInteractive"),
     ("frame", "frame", "startTime"),
     ("dns", "frame", "domainLookupStart"),
     ("connect", "frame", "connectStart"),
