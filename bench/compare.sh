@@ -56,21 +56,13 @@ done
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=bench/display.sh
 source "$here/display.sh"
+# shellcheck source=bench/sample_server.sh
+source "$here/sample_server.sh"
 
-setting() {
-  sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"
-}
-[[ -f $build/CMakeCache.txt ]] || { echo "$0: $build is not a build folder" >&2; exit 2; }
-remote=$(setting QUILLMOOR_REMOTE_HOST)
-cert=$(setting QUILLMOOR_TRUSTED_CERT)
-port=${remote#127.0.0.1:}
-if [[ ! $port =~ ^[0-9]+$ || -z $cert ]]; then
-  echo "$0: $build must frame 127.0.0.1:<port> and trust a certificate (see scripts/run)" >&2
-  exit 2
-fi
-key=$(dirname "$cert")/key.pem
-server=$build/tests/sample-app/sample_app
-url="https://127.0.0.1:$port"
+read_bench_build "$build"
+cert=$bench_cert
+server=$bench_server
+url="https://127.0.0.1:$bench_port"
 for file in "$build/quillmoor" "$build/bench/bench_bare_window" "$server"; do
   [[ -x $file ]] || { echo "$0: $file is not built" >&2; exit 2; }
 done
@@ -99,48 +91,20 @@ for spec in "${variants[@]}"; do
 done
 
 work=$(mktemp -d)
-server_pid=""
-stamp_pid=""
 run_pid=""
 # shellcheck disable=SC2317  # run by the EXIT trap
 cleanup() {
   # measure_run.py ends the program that it started before it exits itself.
-  if [[ -n $run_pid ]]; then
-    kill -TERM "$run_pid" 2>/dev/null || true
-    wait "$run_pid" 2>/dev/null || true
-  fi
+  stop_pid "$run_pid"
   stop_display
-  [[ -n $server_pid ]] && stop_group "$server_pid"
-  if [[ -n $stamp_pid ]]; then
-    kill -TERM "$stamp_pid" 2>/dev/null || true
-    wait "$stamp_pid" 2>/dev/null || true
-  fi
+  stop_sample_server
   rm -rf "$work"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 isolate_environment "$work"
-
-# The server reads commands on its standard input and ends at its end: keep it open. Its events
-# are stamped as they are written (stamp_lines.py), so a late look at them costs no precision.
-mkfifo "$work/server.in" "$work/server.out"
-setsid "$server" --cert "$cert" --key "$key" --port "$port" "${static_args[@]}" \
-  <"$work/server.in" >"$work/server.out" 2>"$work/server.err" &
-server_pid=$!
-python3 "$here/stamp_lines.py" <"$work/server.out" >"$work/events" &
-stamp_pid=$!
-exec 3>"$work/server.in"
-for _ in $(seq 200); do
-  grep -q ' ready ' "$work/events" 2>/dev/null && break
-  kill -0 "$server_pid" 2>/dev/null || break
-  sleep 0.05
-done
-if ! grep -q ' ready ' "$work/events"; then
-  echo "$0: the sample server did not start:" >&2
-  cat "$work/server.err" >&2
-  exit 1
-fi
+start_sample_server "$work" "${static_args[@]}" || exit 1
 
 results=$work/results
 : >"$results"

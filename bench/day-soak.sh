@@ -27,19 +27,14 @@ while [[ $# -gt 0 ]]; do
   esac
   shift 2
 done
-[[ -f $build/CMakeCache.txt ]] || usage
+[[ -n $build ]] || usage
 
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=bench/display.sh
 source "$here/display.sh"
-setting() {
-  sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"
-}
-remote=$(setting QUILLMOOR_REMOTE_HOST)
-cert=$(setting QUILLMOOR_TRUSTED_CERT)
-port=${remote#127.0.0.1:}
-[[ $port =~ ^[0-9]+$ && -n $cert ]] || { echo "$0: $build does not frame 127.0.0.1" >&2; exit 2; }
-server=$build/tests/sample-app/sample_app
+# shellcheck source=bench/sample_server.sh
+source "$here/sample_server.sh"
+read_bench_build "$build"
 
 programs=("quillmoor||$build/quillmoor")
 for spec in "${variants[@]}"; do
@@ -48,44 +43,22 @@ for spec in "${variants[@]}"; do
 done
 
 work=$(mktemp -d)
-server_pid=""
-stamp_pid=""
 soak_pid=""
 displays=()
 # shellcheck disable=SC2317  # run by the EXIT trap
 cleanup() {
-  if [[ -n $soak_pid ]]; then
-    kill -TERM "$soak_pid" 2>/dev/null || true
-    wait "$soak_pid" 2>/dev/null || true
-  fi
-  for pid in "${displays[@]}"; do
-    kill -TERM "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  done
-  [[ -n $server_pid ]] && stop_group "$server_pid"
-  if [[ -n $stamp_pid ]]; then
-    kill -TERM "$stamp_pid" 2>/dev/null || true
-    wait "$stamp_pid" 2>/dev/null || true
-  fi
+  stop_pid "$soak_pid"
+  for pid in "${displays[@]}"; do stop_pid "$pid"; done
+  stop_sample_server
   rm -rf "$work"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 isolate_environment "$work"
 
-mkfifo "$work/server.in" "$work/server.out"
-setsid "$server" --cert "$cert" --key "$(dirname "$cert")/key.pem" --port "$port" \
-  <"$work/server.in" >"$work/server.out" 2>"$work/server.err" &
-server_pid=$!
-python3 "$here/stamp_lines.py" <"$work/server.out" >"$work/events" &
-stamp_pid=$!
-exec 3>"$work/server.in"
+start_sample_server "$work" || exit 1
 echo "home /soak" >&3
-for _ in $(seq 200); do
-  grep -q ' ok home ' "$work/events" 2>/dev/null && break
-  sleep 0.05
-done
-grep -q ' ok home ' "$work/events" || { echo "$0: the sample server did not start" >&2; exit 1; }
+wait_for_event "$work/events" ' ok home ' || { echo "$0: the sample server did not take its home page" >&2; exit 1; }
 
 args=()
 for spec in "${programs[@]}"; do

@@ -15,6 +15,7 @@ Ends every program's group and tree on the way out.
 
 import argparse
 import os
+import signal
 import subprocess
 import sys
 import time
@@ -120,7 +121,6 @@ def main():
 
 
 if __name__ == "__main__":
-    import signal
     signal.signal(signal.SIGTERM, measure_run.on_signal)
     signal.signal(signal.SIGINT, measure_run.on_signal)
     sys.exit(main())

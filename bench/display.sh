@@ -67,13 +67,16 @@ stop_group() {
   wait "$pid" 2>/dev/null || true
 }
 
+# stop_pid <pid>: ends one process that this shell started (nothing for an empty pid).
+stop_pid() {
+  [[ -n $1 ]] || return 0
+  kill -TERM "$1" 2>/dev/null || true
+  wait "$1" 2>/dev/null || true
+}
+
 stop_display() {
   local pid
-  for pid in "$bench_wm_pid" "$bench_xvfb_pid"; do
-    [[ -n $pid ]] || continue
-    kill -TERM "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  done
+  for pid in "$bench_wm_pid" "$bench_xvfb_pid"; do stop_pid "$pid"; done
   bench_wm_pid=""
   bench_xvfb_pid=""
 }

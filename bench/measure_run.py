@@ -58,18 +58,17 @@ def is_load_of_main_page(text):
 
 
 def wait_for_load(child, events, offset, deadline):
-    """The stamp of the main page's load event, in monotonic ns, the stamp of the server's first
-    request for / and the offset after the load event."""
+    """The stamp of the main page's load event, in monotonic ns, and the stamp of the server's
+    first request for /."""
     request = None
     while True:
         lines, offset = new_events(events, offset)
-        for index, line in enumerate(lines):
+        for line in lines:
             stamp, _, text = line.partition(" ")
             if request is None and text.startswith("request GET / "):
                 request = int(stamp)
             if is_load_of_main_page(text):
-                rest = sum(len(later) + 1 for later in lines[index + 1:])
-                return int(stamp), request, offset - rest
+                return int(stamp), request
         if child.poll() is not None:
             raise RuntimeError(f"the program ended (status {child.returncode}) before the load")
         if time.monotonic() > deadline:
@@ -78,7 +77,8 @@ def wait_for_load(child, events, offset, deadline):
 
 
 def wait_for_timing(events, offset, deadline):
-    """The navigation records that the page posts after its load, or None."""
+    """The navigation records that the page posts after its load, or None. Read from the start's
+    offset: the page posts them only after its load, so no earlier run's are after it."""
     while time.monotonic() < deadline:
         lines, offset = new_events(events, offset)
         for line in lines:
@@ -174,8 +174,8 @@ def measure(args):
         args.command, start_new_session=True, stdin=subprocess.DEVNULL,
         stdout=subprocess.DEVNULL, stderr=args.stderr)
     try:
-        loaded, request, offset = wait_for_load(child, args.events, offset,
-                                                time.monotonic() + args.timeout)
+        loaded, request = wait_for_load(child, args.events, offset,
+                                        time.monotonic() + args.timeout)
         cpu_from = process_tree.cpu_ticks(process_tree.tree(child.pid))
         cpu_from_ns = time.monotonic_ns()
         timing = wait_for_timing(args.events, offset,
