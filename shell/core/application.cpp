@@ -221,6 +221,8 @@ Expected<Application> Builder::build(Context context, std::unique_ptr<Backend> b
       impl->context,
       [self] { return std::vector<Window>(self->windows.begin(), self->windows.end()); },
       impl->backend->desktop());
+  // A page's menu may hold the predefined Quit: it ends the program as the default menu does.
+  impl->modules->set_quit([self] { self->close_all_windows(); });
   std::optional<Pixmap> icon;
   if (const auto& window_icon = impl->context.default_icon) {
     icon = Pixmap{window_icon->size, window_icon->size,

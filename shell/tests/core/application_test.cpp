@@ -326,6 +326,49 @@ TEST(Application, AQuitRequestClosesEveryWindowOrQuitsWhenThereIsNone) {
   EXPECT_TRUE(log->events.empty());
 }
 
+// A page's own menu with the predefined Quit, chosen: every window is asked to close, as the
+// default menu's Quit does.
+TEST(Application, APageMenusQuitItemClosesEveryWindow) {
+  Harness run;
+  auto context = context_with({window("main"), window("side")});
+  Capability menus;
+  menus.windows = {"main"};
+  menus.local = true;
+  menus.permissions = {"core:menu:default"};
+  auto rules = AccessRules::resolve({menus});
+  ASSERT_TRUE(rules);
+  context.access_rules = std::move(rules).value();
+  auto app = run.build(std::move(context));
+  ASSERT_TRUE(app);
+  app.value().run_loop();
+  auto& [fake, wiring] = run.log->windows.at(0);
+  const std::string key = key_of(wiring);
+
+  std::vector<std::string> answers;
+  auto call = [&](const std::string& name, const std::string& args) {
+    wiring.on_message(
+        PageMessage{R"({"name":")" + name + R"(","args":)" + args + R"(,"key":")" + key + R"("})",
+                    "demoapp://localhost/index.html",
+                    [&](std::string envelope) { answers.push_back(std::move(envelope)); }});
+    testing::run_posted_work();
+  };
+  call("plugin:menu|new", R"({"kind":"Menu"})");
+  call("plugin:menu|new", R"({"kind":"Predefined","options":{"item":"Quit"}})");
+  call("plugin:menu|append", R"({"rid":1,"items":[2]})");
+  call("plugin:menu|popup", R"({"rid":1})");
+  ASSERT_EQ(answers.size(), 4u);
+  EXPECT_EQ(answers.back(), R"({"ok":true,"value":null})");
+  ASSERT_TRUE(fake->popup_chosen);
+  ASSERT_EQ(fake->popup.size(), 1u);
+
+  for (const auto& [window, unused] : run.log->windows) window->clear_calls();
+  fake->popup_chosen(fake->popup.front().id);
+  testing::run_posted_work();
+  for (const auto& [window, unused] : run.log->windows) {
+    EXPECT_EQ(window->calls(), std::vector<std::string>{"request_close"}) << window->label();
+  }
+}
+
 TEST(Application, AStartWhileRunningBringsTheWindowsToTheFrontAndOpensNothingNew) {
   Harness run;
   run.log->reopen_after_ready = true;

@@ -22,6 +22,7 @@ class FakeWindow final : public shell::WindowBackend {
 
   // The operations in the order they reached the platform, by name.
   const std::vector<std::string>& calls() const { return calls_; }
+  void clear_calls() { calls_.clear(); }
   const std::vector<std::string>& scripts() const { return scripts_; }
   bool in_sight = true;  // what the window says of itself: shown and not minimised
 
