@@ -86,8 +86,8 @@ void GtkBackend::install_default_menu() {
     const char* action;
     const char* keys;
   };
-  for (const Accel& accel : {Accel{"app.quit", "<Control>q"}, Accel{"win.close", "<Control>w"},
-                             Accel{"win.minimize", "<Control>m"}}) {
+  // No minimise key: Linux desktops have none of their own, and applications use Ctrl+M.
+  for (const Accel& accel : {Accel{"app.quit", "<Control>q"}, Accel{"win.close", "<Control>w"}}) {
     const char* keys[] = {accel.keys, nullptr};
     gtk_application_set_accels_for_action(app_.get(), accel.action, keys);
   }

@@ -235,19 +235,14 @@ void NativeWindow::record_presses() {
   gtk_widget_add_controller(GTK_WIDGET(window_.get()), presses);
 }
 
-// Close and minimise as window actions, for the default menu's accelerators. The window's map
-// keeps them until the window is finalised, which may be after this has gone: they reach this
+// Close as a window action, for the default menu's accelerator. The window's map keeps it
+// until the window is finalised, which may be after this has gone: it reaches this
 // only through a weak reference.
 void NativeWindow::add_window_actions() {
   std::weak_ptr<NativeWindow> weak = weak_from_this();
-  actions_ = OwnedActions(G_ACTION_MAP(window_.get()), {{"close",
-                                                         [weak] {
+  actions_ = OwnedActions(G_ACTION_MAP(window_.get()), {{"close", [weak] {
                                                            if (auto self = weak.lock())
                                                              self->request_close();
-                                                         }},
-                                                        {"minimize", [weak] {
-                                                           if (auto self = weak.lock())
-                                                             self->minimize();
                                                          }}});
 }
 

@@ -127,14 +127,25 @@ INSTANTIATE_TEST_SUITE_P(
                                 [](Desktop& d, ::Window w) { d.close_via_window_manager(w); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(WindowTest, CtrlMMinimises) {
+// Ctrl+M is no minimise key on a Linux desktop; applications use it (a notebook leaves its edit
+// mode with it), so the page gets it and the window stays as it is.
+TEST_F(WindowTest, CtrlMReachesThePageAndTheWindowStays) {
   auto app = AppProcess::start(*desktop);
   ASSERT_TRUE(app);
   auto window = app->wait_for_window();
   ASSERT_TRUE(window) << app->standard_error();
+  ASSERT_TRUE(app->page_eventually(on_host_page() + " && window.quillmoor"));
+  app->value(
+      "if (document.activeElement) document.activeElement.blur();"
+      "window.keys = [];"
+      "addEventListener('keydown', (e) => keys.push((e.ctrlKey ? 'ctrl+' : '') + e.key), true);"
+      "return true;");
   press(*desktop, *window, "ctrl+m");
-  EXPECT_TRUE(eventually([&] { return desktop->wm_state(*window) == WmState::iconic; }));
-  EXPECT_TRUE(app->running());
+  // The sentinel, down the same path: once it is there, a minimise would have been too.
+  press(*desktop, *window, "x");
+  ASSERT_TRUE(app->page_eventually("keys.includes('x')")) << app->value("return keys;");
+  EXPECT_EQ(app->value("return keys.includes('ctrl+m');"), true) << app->value("return keys;");
+  EXPECT_EQ(desktop->wm_state(*window), WmState::normal);
 }
 
 TEST_F(WindowTest, WithoutWindowMainStartUpAborts) {
