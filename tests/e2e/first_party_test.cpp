@@ -103,6 +103,26 @@ TEST_F(FirstPartyTest, StorageAndSameSiteCookiesAreTheApplicationsOwnAndOutlastA
   EXPECT_EQ(in_frame(kReadStorage), (Json{{"ok", true}, {"value", expected}}));
 }
 
+// The host page's address is the program's own: the application's first request does not carry
+// it as its referrer, on the first load nor on a retry.
+TEST_F(FirstPartyTest, TheApplicationIsNotToldTheHostPagesAddress) {
+  ASSERT_TRUE(start_remote());
+  auto app = start_loaded();
+  ASSERT_TRUE(app);
+  EXPECT_EQ(in_frame("window.before = true; return document.referrer;"),
+            (Json{{"ok", true}, {"value", ""}}));
+  app->value(
+      "const frame = document.getElementById('app-frame'); frame.src = frame.src;"
+      "return true;");
+  // Asked of the new document, not the one it replaces.
+  ASSERT_TRUE(eventually(
+      [&] {
+        return in_frame("return !window.before;") == Json{{"ok", true}, {"value", true}};
+      },
+      20s));
+  EXPECT_EQ(in_frame("return document.referrer;"), (Json{{"ok", true}, {"value", ""}}));
+}
+
 TEST_F(FirstPartyTest, TheApplicationIsAnsweredAsTheHostPageIsAndAFrameInsideItByNothing) {
   ASSERT_TRUE(start_remote());
   auto app = start_loaded();
