@@ -103,6 +103,7 @@ void NativeWindow::build(const WindowSettings& s) {
   }
   gtk_window_set_child(w, view);
   zoom_ = enable_zoom(backend_.application(), w, view_, backend_.remembered(), s.zoom_hotkeys);
+  editing_ = std::make_unique<EditingKeys>(w, view_);
   backend_.notifications().watch(view_, w);
   media_ = std::make_unique<MediaPrompts>(w, view_, backend_.remembered(), backend_.context());
 
@@ -165,6 +166,7 @@ void NativeWindow::build(const WindowSettings& s) {
         window->web_process_.reset();
         window->media_.reset();
         window->zoom_.reset();
+        window->editing_.reset();
         if (window->wiring_.on_closed) window->wiring_.on_closed();
       },
       this));

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "editing_keys.h"
 #include "frame_requests.h"
 #include "gobject_ref.h"
 #include "media_prompts.h"
@@ -96,6 +97,7 @@ class NativeWindow final : public WindowBackend, public std::enable_shared_from_
   std::unique_ptr<MediaPrompts> media_;  // with its dialog, gone before the window
   std::unique_ptr<PopupMenu> popup_menu_;
   std::unique_ptr<WindowZoom> zoom_;  // none when the settings leave zoom to the page
+  std::unique_ptr<EditingKeys> editing_;
   OwnedActions actions_;
   bool urgent_ = false;
   bool maximizable_ = true;  // GTK has no such property: the settings' word is kept here
