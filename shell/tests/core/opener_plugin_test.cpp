@@ -116,8 +116,6 @@ TEST_F(OpenerPluginTest, OpensOnlyUrlsInTheScopeWithTheUrlAsTheOnlyArgument) {
       {"smb://x/y", false},
       {"javascript:alert(1)", false},
       {"quillmoor://localhost/index.html", false},
-      {"/usr/bin/xterm", false},
-      {"--help", false},
   };
   std::vector<std::string> expected_calls;
   for (const auto& c : cases) {
@@ -143,6 +141,8 @@ TEST_F(OpenerPluginTest, OpenUrlFollowsTheOpenerUrlRule) {
       {"https://example.org/\nx", "it holds whitespace or a control character", false},
       {"https://app@evil.example/", "it holds a user name or password", false},
       {"", "it has no scheme", false},
+      {"/usr/bin/xterm", "it has no scheme", false},
+      {"--help", "it has no scheme", false},
       {"https://b\xc3\xbc"
        "cher.example/",
        "https://xn--bcher-kva.example/", true},
