@@ -450,8 +450,8 @@ shell::Context make_context(const quillmoor::Identity& identity) {
 // Quillmoor's own handler, with the benchmark's stamp and its echo command in front. No scheme
 // may reach the opener: none of these calls opens anything.
 shell::CommandHandler make_handler(Bench& bench) {
-  return [&bench,
-          real = quillmoor::make_command_handler({std::string(), {}})](shell::Invocation& call) {
+  return [&bench, real = quillmoor::make_command_handler({std::string(), {}, {}})](
+             shell::Invocation& call) {
     if (call.name == kEcho) {
       bench.shell_call_arrived();
       call.reply.resolve(nullptr);

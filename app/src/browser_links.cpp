@@ -1,10 +1,15 @@
 #include "browser_links.h"
 
+#include <cstdio>
+
 namespace quillmoor {
 
 std::function<void(const std::string& url)> open_in_browser(OpenerSettings opener) {
   return [opener = std::move(opener)](const std::string& url) {
-    start_opener(opener, url, [](shell::ChildEnd) {});
+    // A link the user followed; over the bound, the click is dropped as a flood's would be.
+    if (auto started = start_opener(opener, url, [](shell::ChildEnd) {}); !started) {
+      std::fprintf(stderr, "not opening a link: %s\n", started.error().text.c_str());
+    }
   };
 }
 

@@ -1,8 +1,10 @@
 #include "commands.h"
 
+#include <cstdio>
 #include <memory>
 
 #include "shell/child_process.h"
+#include "shell/opener_url.h"
 #include "shell/url_scheme.h"
 
 namespace quillmoor {
@@ -33,7 +35,7 @@ std::string describe(const Json& value) {
   }
 }
 
-void open_url(shell::Invocation& call, const OpenerSettings& opener) {
+void open_url(shell::Invocation& call, const OpenerSettings& opener, bool& refusing) {
   auto url = open_url_argument(call.args);
   if (!url) {
     call.reply.reject(url.error().text);
@@ -43,10 +45,20 @@ void open_url(shell::Invocation& call, const OpenerSettings& opener) {
   // for the opener to end, without holding up the event loop, whatever its outcome: what the
   // opener does is not the page's business. A refused URL is answered null at once.
   auto reply = std::make_shared<shell::Reply>(std::move(call.reply));
-  if (!start_opener(opener, std::move(url).value(),
-                    [reply](shell::ChildEnd) { reply->resolve(nullptr); })) {
-    reply->resolve(nullptr);
+  auto started =
+      start_opener(opener, url.value(), [reply](shell::ChildEnd) { reply->resolve(nullptr); });
+  if (started) {
+    refusing = false;
+    return;
   }
+  // The page is told nothing, as ever; the log says why, once for a run of refusals, so that a
+  // flood does not become a flood of lines.
+  if (!refusing) {
+    std::fprintf(stderr, "open_url: not opening %s: %s\n", shell::Json(url.value()).dump().c_str(),
+                 started.error().text.c_str());
+  }
+  refusing = true;
+  reply->resolve(nullptr);
 }
 
 void set_badge(shell::Invocation& call, shell::Presence* presence) {
@@ -66,12 +78,20 @@ void set_badge(shell::Invocation& call, shell::Presence* presence) {
 
 }  // namespace
 
-bool start_opener(const OpenerSettings& opener, std::string url,
-                  std::function<void(shell::ChildEnd)> on_end) {
-  if (!shell::url_scheme_allowed(url, opener.schemes)) return false;
-  const std::string args[] = {std::move(url)};
-  shell::run_child(opener.program, args, std::move(on_end));
-  return true;
+shell::Expected<shell::Ok> start_opener(const OpenerSettings& opener, std::string_view url,
+                                        std::function<void(shell::ChildEnd)> on_end) {
+  if (!shell::url_scheme_allowed(url, opener.schemes)) {
+    return shell::Error{"its scheme is not one the opener takes"};
+  }
+  auto to_open = shell::url_for_opener(url);
+  if (!to_open) return to_open.error();
+  auto ticket = opener.openings->admit();
+  if (!ticket) return ticket.error();
+  const std::string args[] = {std::move(to_open).value()};
+  shell::run_child(opener.program, args,
+                   [on_end = std::move(on_end),
+                    ticket = std::move(ticket).value()](shell::ChildEnd end) { on_end(end); });
+  return shell::Ok{};
 }
 
 shell::Expected<std::string> open_url_argument(const shell::Payload& args) {
@@ -92,7 +112,11 @@ shell::Expected<std::string> open_url_argument(const shell::Payload& args) {
 }
 
 shell::CommandHandler make_command_handler(OpenerSettings opener, PresenceSlot presence) {
-  return [opener = std::move(opener), presence = std::move(presence)](shell::Invocation& call) {
+  if (!opener.openings) {
+    opener.openings = std::make_shared<shell::StartGate>(shell::kOpenerLimits, "openers");
+  }
+  return [opener = std::move(opener), presence = std::move(presence),
+          refusing = std::make_shared<bool>(false)](shell::Invocation& call) {
     // Window commands act on the calling window; whatever becomes of the operation, the
     // answer is null.
     const std::string& name = call.name;
@@ -105,7 +129,7 @@ shell::CommandHandler make_command_handler(OpenerSettings opener, PresenceSlot p
     } else if (name == "start_drag") {
       call.window.start_drag();
     } else if (name == "open_url") {
-      open_url(call, opener);
+      open_url(call, opener, *refusing);
       return true;
     } else if (name == "set_badge") {
       set_badge(call, presence ? *presence : nullptr);

@@ -10,12 +10,16 @@
 #include "shell/invocation.h"
 #include "shell/main_loop.h"
 #include "shell/presence.h"
+#include "shell/start_bound.h"
 
 namespace quillmoor {
 
 struct OpenerSettings {
   std::string program;               // started with the URL as its one argument
   std::vector<std::string> schemes;  // URLs of other schemes are not handed to it
+  // The bound on starts, shared with everything else that starts the opener; a command handler
+  // made without one makes its own.
+  std::shared_ptr<shell::StartGate> openings;
 };
 
 // Where set_badge and request_attention take effect: the application's, once it runs.
@@ -26,11 +30,12 @@ using PresenceSlot = std::shared_ptr<shell::Presence*>;
 shell::CommandHandler make_command_handler(OpenerSettings opener, PresenceSlot presence = {});
 
 // Starts the opener with `url` as its only argument, no shell, when the URL's scheme is one of
-// the opener's; `on_end` runs on the main thread once it has ended. False, and nothing started,
-// for any other URL: a file: URL or an smb: share handed to the system opener could start a
-// local program.
-bool start_opener(const OpenerSettings& opener, std::string url,
-                  std::function<void(shell::ChildEnd)> on_end);
+// the opener's, the URL passes the opener's URL rule (and goes on in that rule's form), and the
+// bound lets one more start; `on_end` runs on the main thread once it has ended. The reason, and
+// nothing started, otherwise: a file: URL or an smb: share handed to the system opener could
+// start a local program.
+shell::Expected<shell::Ok> start_opener(const OpenerSettings& opener, std::string_view url,
+                                        std::function<void(shell::ChildEnd)> on_end);
 
 // The text of open_url's `url`, or the rejection's text.
 shell::Expected<std::string> open_url_argument(const shell::Payload& args);

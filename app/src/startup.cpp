@@ -13,14 +13,15 @@ namespace quillmoor {
 
 OpenerSettings configured_opener() {
   return {std::string(build::url_opener),
-          {build::open_url_schemes.begin(), build::open_url_schemes.end()}};
+          {build::open_url_schemes.begin(), build::open_url_schemes.end()},
+          std::make_shared<shell::StartGate>(shell::kOpenerLimits, "openers")};
 }
 
 void run(const std::function<void(shell::Builder&, const PresenceSlot&)>& extend) {
   OpenerSettings opener = configured_opener();
   auto presence = std::make_shared<shell::Presence*>(nullptr);
   shell::Builder builder;
-  builder.plugin(shell::opener_plugin(opener.program));
+  builder.plugin(shell::opener_plugin(opener.program, opener.openings));
   builder.open_externally(open_in_browser(opener));
   builder.command_handler(make_command_handler(std::move(opener), presence));
   builder.setup(make_setup_step(presence));

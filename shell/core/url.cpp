@@ -52,6 +52,7 @@ std::optional<Url> parse_url(std::string_view text) {
     url.host.push_back(']');
   }
   url.port = text_of(uri.portText);
+  url.user_info = uri.userInfo.first != nullptr;
   // Built by appending ranges: GCC 12 at -O2 and above reports a false -Wrestrict when a
   // string literal is assigned to a string it has just inlined other writes into.
   if (uri.absolutePath || uri.hostText.first) url.path.push_back('/');

@@ -10,8 +10,9 @@ namespace shell {
 
 struct Url {
   std::string scheme;
-  std::string host;  // an IPv6 literal keeps its brackets; empty when there is no host
-  std::string port;  // digits as written; empty when none is given
+  std::string host;        // an IPv6 literal keeps its brackets; empty when there is no host
+  std::string port;        // digits as written; empty when none is given
+  bool user_info = false;  // a user name or password comes before the host
   std::string path;  // "/a/b" for hierarchical URLs, the opaque part otherwise ("x@y" of mailto)
   std::optional<std::string> query;
   std::optional<std::string> fragment;

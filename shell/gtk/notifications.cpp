@@ -65,6 +65,12 @@ std::string Notifications::desktop_id(std::uint64_t id) {
 }
 
 bool Notifications::show(WebKitNotification* web, GtkWindow* window) {
+  // Over the bound the notification is closed at once, so the page learns it is gone; left
+  // unhandled, WebKit would show it by itself.
+  if (auto admitted = shows_.admit(); !admitted) {
+    webkit_notification_close(web);
+    return true;
+  }
   const std::uint64_t id = webkit_notification_get_id(web);
   Shown& shown = shown_[id];
   shown.notification = Ref<WebKitNotification>::share(web);

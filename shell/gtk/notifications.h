@@ -14,6 +14,7 @@
 #include "desktop_notifier.h"
 #include "gobject_ref.h"
 #include "shell/context.h"
+#include "shell/start_bound.h"
 
 namespace shell::gtk {
 
@@ -54,6 +55,7 @@ class Notifications {
   DesktopNotifier& notifier_;
   std::vector<std::string> origins_;
   SignalConnection initialize_;
+  StartGate shows_{kNotificationLimits, "notifications"};
   std::map<std::uint64_t, Shown> shown_;
   std::vector<std::unique_ptr<Watched>> watched_;
   std::shared_ptr<Notifications*> alive_;  // cleared when this goes, for the desktop's late clicks

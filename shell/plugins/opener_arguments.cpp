@@ -1,6 +1,11 @@
 #include "opener_arguments.h"
 
+#include <stdlib.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 
 namespace shell::opener {
 
@@ -39,6 +44,24 @@ std::string parent_folder(std::string_view path) {
   while (item.size() > 1 && item.back() == '/') item.pop_back();
   std::string parent = std::filesystem::path(item).parent_path().string();
   return parent.empty() ? "/" : parent;
+}
+
+PathFacts resolve_path(const std::string& path) {
+  const std::unique_ptr<char, void (*)(void*)> real(realpath(path.c_str(), nullptr), free);
+  if (!real) return {std::nullopt, errno};
+  return {std::string(real.get()), 0};
+}
+
+Expected<RevealPlan> plan_reveal(std::string_view given, const PathFacts& facts) {
+  if (!facts.real_path) {
+    // ENOTDIR: a file taken for a folder, as in ".../file.desktop/x".
+    if (facts.error == ENOENT || facts.error == ENOTDIR) {
+      return Error{"the path does not exist: " + std::string(given)};
+    }
+    return Error{"the path cannot be reached: " + std::string(given) + " (" +
+                 std::strerror(facts.error) + ")"};
+  }
+  return RevealPlan{*facts.real_path, parent_folder(*facts.real_path)};
 }
 
 }  // namespace shell::opener

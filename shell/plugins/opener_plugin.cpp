@@ -6,6 +6,7 @@
 #include "shell/child_process.h"
 #include "shell/file_manager.h"
 #include "shell/main_loop.h"
+#include "shell/opener_url.h"
 
 namespace shell::scripts {
 extern const std::string_view opener_module;
@@ -21,26 +22,38 @@ std::shared_ptr<Reply> share(Reply& reply) {
   return std::make_shared<Reply>(std::move(reply));
 }
 
-// The opener program with `item` as its only argument, no shell. The answer waits for it to end,
-// without holding up the event loop, and is null whatever its outcome: what the opener does is
-// not the page's business.
-void open_with_opener(const std::string& program, std::string item, Reply& reply) {
+struct Opener {
+  std::string program;
+  std::shared_ptr<StartGate> openings;
+};
+
+// The opener program with `item` as its only argument, no shell, once the bound has let it
+// start (`ticket`). The answer waits for it to end, without holding up the event loop, and is
+// null whatever its outcome: what the opener does is not the page's business.
+void open_with_opener(const std::string& program, std::string item, StartGate::Ticket ticket,
+                      std::shared_ptr<Reply> reply) {
   const std::string args[] = {std::move(item)};
-  run_child(program, args, [reply = share(reply)](ChildEnd) { reply->resolve(nullptr); });
+  run_child(program, args, [reply = std::move(reply), ticket = std::move(ticket)](ChildEnd) {
+    reply->resolve(nullptr);
+  });
 }
 
-void open_url(Invocation& call, const std::string& program) {
+void open_url(Invocation& call, const Opener& opener) {
   auto url = opener::string_argument(call.args, "url", "open_url");
   if (!url) return call.reply.reject(url.error().text);
   if (auto own = opener::no_chosen_program(call.args); !own) {
     return call.reply.reject(own.error().text);
   }
+  const std::string refused = "Not allowed to open url " + url.value();
+  auto to_open = url_for_opener(url.value());
+  if (!to_open) return call.reply.reject(refused + ": " + to_open.error().text);
   // The scope, not the page, says which URLs leave the application: a file: or smb: URL handed
   // to the desktop's opener could open local files and shares or start programs.
-  if (!call.scope || !call.scope->admits(url.value())) {
-    return call.reply.reject("Not allowed to open url " + url.value());
-  }
-  open_with_opener(program, std::move(url).value(), call.reply);
+  if (!call.scope || !call.scope->admits(to_open.value())) return call.reply.reject(refused);
+  auto ticket = opener.openings->admit();
+  if (!ticket) return call.reply.reject(ticket.error().text);
+  open_with_opener(opener.program, std::move(to_open).value(), std::move(ticket).value(),
+                   share(call.reply));
 }
 
 Expected<std::string> path_argument(const Invocation& call, std::string_view command) {
@@ -49,41 +62,49 @@ Expected<std::string> path_argument(const Invocation& call, std::string_view com
   return opener::absolute_path(std::move(path).value());
 }
 
-void open_path(Invocation& call, const std::string& program) {
+void open_path(Invocation& call, const Opener& opener) {
   auto path = path_argument(call, "open_path");
   if (!path) return call.reply.reject(path.error().text);
   if (auto own = opener::no_chosen_program(call.args); !own) {
     return call.reply.reject(own.error().text);
   }
-  open_with_opener(program, std::move(path).value(), call.reply);
+  auto ticket = opener.openings->admit();
+  if (!ticket) return call.reply.reject(ticket.error().text);
+  open_with_opener(opener.program, std::move(path).value(), std::move(ticket).value(),
+                   share(call.reply));
 }
 
-void reveal_item(Invocation& call, const std::string& program) {
+void reveal_item(Invocation& call, const Opener& opener) {
   auto path = path_argument(call, "reveal_item");
   if (!path) return call.reply.reject(path.error().text);
+  auto plan = opener::plan_reveal(path.value(), opener::resolve_path(path.value()));
+  if (!plan) return call.reply.reject(plan.error().text);
+  // A file manager's window is an opening too.
+  auto ticket = opener.openings->admit();
+  if (!ticket) return call.reply.reject(ticket.error().text);
   // Without a file manager on the bus, the folder that holds the item is the next best thing.
-  show_in_file_manager(path.value(), [reply = share(call.reply), program,
-                                      folder = opener::parent_folder(path.value())](bool shown) {
+  show_in_file_manager(plan.value().item, [reply = share(call.reply), program = opener.program,
+                                           folder = plan.value().folder,
+                                           ticket = std::move(ticket).value()](bool shown) {
     if (shown) return reply->resolve(nullptr);
-    const std::string args[] = {folder};
-    run_child(program, args, [reply](ChildEnd) { reply->resolve(nullptr); });
+    open_with_opener(program, folder, ticket, reply);
   });
 }
 
 }  // namespace
 
-Plugin opener_plugin(std::string opener_program) {
+Plugin opener_plugin(std::string opener_program, std::shared_ptr<StartGate> openings) {
   Plugin plugin;
   plugin.name = "opener";
   plugin.page_scripts = {std::string(scripts::opener_module), std::string(scripts::link_diversion)};
-  plugin.handle = [program = std::move(opener_program)](Invocation& call,
-                                                        std::string_view command) {
+  plugin.handle = [opener = Opener{std::move(opener_program), std::move(openings)}](
+                      Invocation& call, std::string_view command) {
     if (command == "open_url") {
-      open_url(call, program);
+      open_url(call, opener);
     } else if (command == "open_path") {
-      open_path(call, program);
+      open_path(call, opener);
     } else if (command == "reveal_item") {
-      reveal_item(call, program);
+      reveal_item(call, opener);
     } else {
       return false;
     }

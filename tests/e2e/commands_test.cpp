@@ -99,14 +99,14 @@ TEST_F(CommandsTest, OpenUrlHandsTheUrlToTheOpenerAlone) {
   auto app = start_app();
   ASSERT_TRUE(app);
   EXPECT_EQ(app->value("return await quillmoor.invoke('open_url', "
-                       "{url: 'https://example.org/a b?c=1#d', extra: 1});"),
+                       "{url: 'https://example.org/a%20b?c=1#d', extra: 1});"),
             nullptr);
   // Answered once the opener has ended, so its record is already there.
   auto calls = app->opener_calls();
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(
       calls[0],
-      "argc=1\targ=https://example.org/a b?c=1#d\tfd0=/dev/null\tfd1=/dev/null\tfd2=/dev/null");
+      "argc=1\targ=https://example.org/a%20b?c=1#d\tfd0=/dev/null\tfd1=/dev/null\tfd2=/dev/null");
 
   for (const char* refused : {"file:///etc/passwd", "smb://host/share", "-a", "/usr/bin/xterm"}) {
     EXPECT_EQ(app->value(std::string("return await quillmoor.invoke('open_url', {url: '") +

@@ -1,6 +1,6 @@
-// What many calls and windows leave behind: after a hundred open_url calls, each answered once
-// its opener has ended, and after twenty popups, no child is left unreaped, no file descriptor
-// and no window is left open.
+// What many calls and windows leave behind: after a hundred open_url calls, each answered (once
+// its opener has ended, or at once when the opener's bound refuses it), and after twenty popups, no
+// child is left unreaped, no file descriptor and no window is left open.
 
 #include "e2e_fixture.h"
 #include "process_tree.h"
@@ -29,7 +29,9 @@ TEST_F(HygieneTest, AHundredOpenUrlCallsLeaveNoZombieAndNoDescriptor) {
   for (int i = 0; i < 10; ++i) ASSERT_EQ(app->value(batch), true) << "batch " << i;
   EXPECT_TRUE(zombie_children(app->pid()).empty());
   EXPECT_LE(open_fds(app->pid()), fds);
-  EXPECT_EQ(app->opener_calls().size(), 110u);
+  // The bound lets four run at once and ten in a row, then one a second.
+  EXPECT_GE(app->opener_calls().size(), 10u);
+  EXPECT_LT(app->opener_calls().size(), 110u);
 }
 
 // Twenty sign-in popups opened from the remote application and closed again, by their page or by

@@ -1,6 +1,9 @@
 // The opener's page module in the real window's host page: what reaches the opener, what is
 // refused, and that no page script can replace the module.
 
+#include <filesystem>
+#include <fstream>
+
 #include "e2e_fixture.h"
 
 namespace quillmoor::test {
@@ -61,21 +64,26 @@ TEST_F(OpenerModuleTest, TheOpenerInheritsNoneOfTheShellsOwnRendererSettings) {
 TEST_F(OpenerModuleTest, RevealItemShowsTheItemInTheFileManagerOrOpensItsFolder) {
   auto app = start_app();
   ASSERT_TRUE(app);
+  TempDir dir;
+  const std::string folder = std::filesystem::canonical(dir.path()).string() + "/two words";
+  std::filesystem::create_directory(folder);
+  std::ofstream(folder + "/notes.txt") << "notes";
   const std::string reveal =
-      "return await quillmoor.opener.revealItem('/tmp/two words/notes.txt');";
+      "return await quillmoor.opener.revealItem(" + Json(folder + "/notes.txt").dump() + ");";
 
   EXPECT_EQ(app->value(reveal), nullptr);
-  const std::vector<std::string> folder_opened{
-      "argc=1\targ=/tmp/two words\tfd0=/dev/null\tfd1=/dev/null\tfd2=/dev/null"};
+  const std::vector<std::string> folder_opened{"argc=1\targ=" + folder +
+                                               "\tfd0=/dev/null\tfd1=/dev/null\tfd2=/dev/null"};
   EXPECT_EQ(app->opener_calls(), folder_opened);
 
-  TempDir dir;
   const std::string log = dir.file("file-manager.log");
   auto file_manager = start_file_manager(log);
   ASSERT_TRUE(file_manager);
 
   EXPECT_EQ(app->value(reveal), nullptr);
-  EXPECT_EQ(read_file(log), "owned\nShowItems\tfile:///tmp/two%20words/notes.txt\tstartup=\n");
+  std::string uri = "file://" + folder + "/notes.txt";
+  uri.replace(uri.find("two words"), 9, "two%20words");
+  EXPECT_EQ(read_file(log), "owned\nShowItems\t" + uri + "\tstartup=\n");
   EXPECT_EQ(app->opener_calls(), folder_opened) << "the file manager took it";
 
   EXPECT_EQ(app->eval("return await quillmoor.opener.revealItem('notes.txt');"),

@@ -96,7 +96,7 @@ class OpenerTest : public testing::Test {
   static void set_mode(const char* mode) { setenv("QUILLMOOR_TEST_OPENER_MODE", mode, 1); }
 
   static shell::CommandHandler handler_with(std::string program) {
-    return make_command_handler(OpenerSettings{std::move(program), kDefaultSchemes});
+    return make_command_handler(OpenerSettings{std::move(program), kDefaultSchemes, {}});
   }
   static shell::CommandHandler recording_handler() {
     return handler_with(QUILLMOOR_TEST_RECORDING_OPENER);
@@ -141,7 +141,8 @@ const WindowCommand kWindowCommands[] = {
 };
 
 TEST(WindowCommands, EachCallsItsOperationOnceAndAnswersNull) {
-  const auto handle = make_command_handler(OpenerSettings{"/nonexistent/opener", kDefaultSchemes});
+  const auto handle =
+      make_command_handler(OpenerSettings{"/nonexistent/opener", kDefaultSchemes, {}});
   for (const auto& command : kWindowCommands) {
     SCOPED_TRACE(command.name);
     auto window = std::make_shared<FakeWindow>();
@@ -164,7 +165,8 @@ TEST(WindowCommands, IgnoreTheirArguments) {
       Bytes{},
       Bytes{0, 1, 255},
   };
-  const auto handle = make_command_handler(OpenerSettings{"/nonexistent/opener", kDefaultSchemes});
+  const auto handle =
+      make_command_handler(OpenerSettings{"/nonexistent/opener", kDefaultSchemes, {}});
   for (const auto& command : kWindowCommands) {
     for (const auto& args : arguments) {
       SCOPED_TRACE(std::string(command.name) + " with " +
@@ -181,7 +183,8 @@ TEST(WindowCommands, IgnoreTheirArguments) {
 }
 
 TEST(WindowCommands, AnswerNullWhenTheWindowIsGone) {
-  const auto handle = make_command_handler(OpenerSettings{"/nonexistent/opener", kDefaultSchemes});
+  const auto handle =
+      make_command_handler(OpenerSettings{"/nonexistent/opener", kDefaultSchemes, {}});
   for (const auto& command : kWindowCommands) {
     SCOPED_TRACE(command.name);
     auto window = std::make_shared<FakeWindow>();
@@ -283,7 +286,7 @@ TEST_F(OpenerTest, OpenUrlIgnoresKeysBesideUrl) {
 
 TEST_F(OpenerTest, OpenUrlHandsTheUrlUnchangedAsTheOnlyArgument) {
   // Characters a shell would act on, to show that none is involved.
-  const std::string url = "https://x.example/a b?q='1'&r=$(id);`x`|y>z\"";
+  const std::string url = "https://x.example/a%20b?q='1'&r=$(id);x=*&y=!#~";
   const auto handle = recording_handler();
   auto log = std::make_shared<ReplyLog>();
   auto call = invocation("open_url", Json{{"url", url}}, log);
@@ -352,9 +355,12 @@ TEST_F(OpenerTest, AHangingOpenerHoldsOnlyItsOwnCall) {
 struct SchemeCase {
   std::string url;
   bool opens;
+  std::string opened_as = {};  // when not the URL itself
 };
 
-TEST_F(OpenerTest, OnlyUrlsOfTheAllowedSchemesReachTheOpener) {
+// The schemes of the settings, and the opener's URL rule: refused URLs are answered null, as
+// every URL is, and start nothing.
+TEST_F(OpenerTest, OnlyUrlsOfTheAllowedSchemesThatPassTheUrlRuleReachTheOpener) {
   const SchemeCase cases[] = {
       {"", false},
       {"-a", false},
@@ -374,6 +380,16 @@ TEST_F(OpenerTest, OnlyUrlsOfTheAllowedSchemesReachTheOpener) {
       {" https://x", false},
       {"httpsx://x", false},
       {"http", false},
+      {"https://x.example/a b", false},
+      {"https://x.example/\nSet-Cookie:x", false},
+      {"https://x.example/\tx", false},
+      {"https://x.example/\xe2\x80\xaegnp.exe", false},
+      {"https://x.example@evil.example/", false},
+      {"https://x.example\\@evil.example/", false},
+      {"https://b\xc3\xbc"
+       "cher.example/",
+       true, "https://xn--bcher-kva.example/"},
+      {"https://\xd0\xb0pple.com/", true, "https://xn--pple-43d.com/"},
   };
   const auto handle = recording_handler();
   std::vector<fs::path> logs;
@@ -394,11 +410,50 @@ TEST_F(OpenerTest, OnlyUrlsOfTheAllowedSchemesReachTheOpener) {
     const auto& c = cases[i];
     SCOPED_TRACE("url " + Json(c.url).dump());
     if (c.opens) {
-      EXPECT_EQ(lines_of(logs[i]), std::vector<std::string>{opener_line_for(c.url)});
+      EXPECT_EQ(lines_of(logs[i]), std::vector<std::string>{
+                                       opener_line_for(c.opened_as.empty() ? c.url : c.opened_as)});
     } else {
       EXPECT_FALSE(fs::exists(logs[i])) << "the opener was started";
     }
   }
+}
+
+// A page that calls open_url in a loop starts four openers, which run on; every other call is
+// answered null at once and starts nothing, and the four are answered as they end.
+TEST_F(OpenerTest, ABurstStartsNoMoreOpenersThanTheBound) {
+  const fs::path script = dir_ / "counting-opener";
+  std::ofstream(script) << "#!/bin/sh\n"
+                        << "echo $$ >>'" << (dir_ / "pids").string() << "'\n"
+                        << "exec sleep 3600\n";
+  fs::permissions(script, fs::perms::owner_all);
+  const auto handle = handler_with(script.string());
+
+  std::vector<std::shared_ptr<ReplyLog>> logs;
+  for (int i = 0; i < 300; ++i) {
+    auto log = logs.emplace_back(std::make_shared<ReplyLog>());
+    auto call =
+        invocation("open_url", Json{{"url", "https://x.example/" + std::to_string(i)}}, log);
+    EXPECT_TRUE(handle(call));
+  }
+  const auto answered = [&] {
+    return std::ranges::count_if(logs, [](const auto& log) { return !log->answers.empty(); });
+  };
+  EXPECT_EQ(answered(), 296);
+  for (int i = 4; i < 300; ++i) {
+    EXPECT_EQ(logs[i]->answers, std::vector<Answer>{resolved(nullptr)}) << i;
+  }
+  ASSERT_TRUE(pump_until([&] { return lines_of(dir_ / "pids").size() == 4; }));
+  for (const auto& line : lines_of(dir_ / "pids")) hanging_.push_back(std::stoi(line));
+  for (pid_t pid : hanging_) ASSERT_EQ(kill(pid, SIGKILL), 0);
+  ASSERT_TRUE(pump_until([&] { return answered() == 300; }));
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(logs[i]->answers, std::vector<Answer>{resolved(nullptr)});
+  // Once they have ended, their places are free again.
+  auto log = std::make_shared<ReplyLog>();
+  auto call = invocation("open_url", Json{{"url", "https://x.example/after"}}, log);
+  EXPECT_TRUE(handle(call));
+  EXPECT_TRUE(log->answers.empty()) << "refused, though none runs";
+  ASSERT_TRUE(pump_until([&] { return lines_of(dir_ / "pids").size() == 5; }));
+  hanging_.push_back(std::stoi(lines_of(dir_ / "pids").back()));
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ class PresenceCommands : public ::testing::Test {
   LauncherLog desktop;
   shell::Presence presence{desktop, "com.norvane.quillmoor", std::nullopt};
   shell::CommandHandler handle = make_command_handler(
-      OpenerSettings{"/nonexistent/opener", {}}, std::make_shared<shell::Presence*>(&presence));
+      OpenerSettings{"/nonexistent/opener", {}, {}}, std::make_shared<shell::Presence*>(&presence));
   std::shared_ptr<FakeWindow> window = std::make_shared<FakeWindow>();
 };
 
@@ -72,7 +72,7 @@ TEST_F(PresenceCommands, RequestAttentionAsksForTheCallingWindowUnlessItHasTheFo
 }
 
 TEST(PresenceCommandsBeforeStart, AnswerWithoutAnApplicationYet) {
-  auto handle = make_command_handler(OpenerSettings{"/nonexistent/opener", {}},
+  auto handle = make_command_handler(OpenerSettings{"/nonexistent/opener", {}, {}},
                                      std::make_shared<shell::Presence*>(nullptr));
   for (const char* name : {"set_badge", "request_attention"}) {
     auto log = std::make_shared<ReplyLog>();

@@ -12,6 +12,9 @@ namespace shell {
 namespace {
 
 constexpr std::size_t kMaxTextLength = 1024;
+// Each icon takes room in the desktop's tray that the user's other programs need; an application
+// has use for one or two.
+constexpr std::size_t kMaxTrayIconsPerWindow = 4;
 
 Expected<std::optional<std::string>> nullable_text(const CallArgs& args, std::string_view name) {
   auto text = args.optional_string(name);
@@ -110,6 +113,12 @@ Plugin CoreModules::tray_module() {
                    return weak.lock()->id == *id.value();
                  })) {
                return Error{"a tray icon with the id `" + *id.value() + "` exists already"};
+             }
+             if (std::ranges::count_if(trays_, [&](const auto& weak) {
+                   return weak.lock()->owner == call.window.label();
+                 }) >= static_cast<std::ptrdiff_t>(kMaxTrayIconsPerWindow)) {
+               return Error{"too many tray icons: at most " +
+                            std::to_string(kMaxTrayIconsPerWindow) + " for a window"};
              }
              if (options.find("iconAsTemplate")) {
                return Error{"template icons are not available on this desktop"};

@@ -306,6 +306,28 @@ TEST_F(MenuTrayModulesTest, TrayIconsShowTheirMenuAndThePageHearsTheClicks) {
   EXPECT_FALSE(run.desktop().trays.at(1)->alive);
 }
 
+// Four tray icons a window: the fifth is refused until one goes, and another window has its own.
+TEST_F(MenuTrayModulesTest, AWindowHoldsAtMostFourTrayIcons) {
+  const Answer over = rejected("too many tray icons: at most 4 for a window");
+  run_calls(
+      run, {
+               {"main", "plugin:tray|new", Json::object(), resolved(Json::array({7, "tray-7"}))},
+               {"main", "plugin:tray|new", Json::object(), resolved(Json::array({8, "tray-8"}))},
+               {"main", "plugin:tray|new", Json::object(), resolved(Json::array({9, "tray-9"}))},
+               {"main",
+                "plugin:tray|new",
+                {{"options", {{"id", "last"}}}},
+                resolved(Json::array({10, "last"}))},
+               {"main", "plugin:tray|new", Json::object(), over},
+               {"main", "plugin:tray|new", {{"options", {{"id", "x"}}}}, over},
+               {"other", "plugin:tray|new", Json::object(), resolved(Json::array({11, "tray-11"}))},
+               {"main", "plugin:tray|remove_by_id", {{"id", "last"}}, resolved(nullptr)},
+               {"main", "plugin:tray|new", Json::object(), resolved(Json::array({12, "tray-12"}))},
+               {"main", "plugin:tray|new", Json::object(), over},
+           });
+  EXPECT_EQ(run.desktop().trays.size(), 6u) << "a refused icon reached the desktop";
+}
+
 TEST_F(MenuTrayModulesTest, APopupAtThePointerOrAPlaceAndAPredefinedQuit) {
   listen("menu-event", 1);
   run_calls(run, {

@@ -55,7 +55,7 @@ class OpenerPluginTest : public ::testing::Test {
                             << (dir_ / "calls").string() << "'\n"
                             << "echo >>'" << (dir_ / "calls").string() << "'\n";
     fs::permissions(program_, fs::perms::owner_all);
-    plugin_ = opener_plugin(program_.string());
+    plugin_ = opener_plugin(program_.string(), unbounded());
     fake_file_manager() = {};
   }
   void TearDown() override {
@@ -90,6 +90,11 @@ class OpenerPluginTest : public ::testing::Test {
     return lines;
   }
 
+  static std::shared_ptr<StartGate> unbounded() {
+    return std::make_shared<StartGate>(StartLimits{1000, 1000, std::chrono::milliseconds(0)},
+                                       "openers");
+  }
+
   fs::path dir_;
   fs::path program_;
   Plugin plugin_;
@@ -111,9 +116,6 @@ TEST_F(OpenerPluginTest, OpensOnlyUrlsInTheScopeWithTheUrlAsTheOnlyArgument) {
       {"smb://x/y", false},
       {"javascript:alert(1)", false},
       {"quillmoor://localhost/index.html", false},
-      {"/usr/bin/xterm", false},
-      {"--help", false},
-      {"", false},
   };
   std::vector<std::string> expected_calls;
   for (const auto& c : cases) {
@@ -124,6 +126,65 @@ TEST_F(OpenerPluginTest, OpensOnlyUrlsInTheScopeWithTheUrlAsTheOnlyArgument) {
     if (c.opened) expected_calls.push_back("[" + std::string(c.url) + "]");
     EXPECT_EQ(opener_calls(), expected_calls);
   }
+}
+
+// The URL rule comes before the scope, and the scope sees the URL in the form that is opened.
+TEST_F(OpenerPluginTest, OpenUrlFollowsTheOpenerUrlRule) {
+  const AccessRules rules = rules_with_opener_scope();
+  const UrlScope& scope = rules.scope("opener");
+  const struct {
+    std::string url;
+    std::string answer_or_opened;  // the rejection's reason, or what the opener got
+    bool opened;
+  } cases[] = {
+      {"https://example.org/a b", "it holds whitespace or a control character", false},
+      {"https://example.org/\nx", "it holds whitespace or a control character", false},
+      {"https://app@evil.example/", "it holds a user name or password", false},
+      {"", "it has no scheme", false},
+      {"/usr/bin/xterm", "it has no scheme", false},
+      {"--help", "it has no scheme", false},
+      {"https://b\xc3\xbc"
+       "cher.example/",
+       "https://xn--bcher-kva.example/", true},
+  };
+  std::vector<std::string> expected_calls;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    auto answers = call("open_url", Json{{"url", c.url}}, &scope);
+    if (c.opened) {
+      EXPECT_EQ(answers, std::vector<Answer>{resolved(nullptr)});
+      expected_calls.push_back("[" + c.answer_or_opened + "]");
+    } else {
+      EXPECT_EQ(answers, std::vector<Answer>{rejected("Not allowed to open url " + c.url + ": " +
+                                                      c.answer_or_opened)});
+    }
+    EXPECT_EQ(opener_calls(), expected_calls);
+  }
+}
+
+// Every command that starts the opener counts against the one bound; what is over it is refused
+// with the reason, and nothing starts.
+TEST_F(OpenerPluginTest, OpeningsBeyondTheBoundAreRefused) {
+  const AccessRules rules = rules_with_opener_scope();
+  const UrlScope& scope = rules.scope("opener");
+  fake_file_manager().present = false;
+  plugin_ = opener_plugin(
+      program_.string(),
+      std::make_shared<StartGate>(StartLimits{10, 3, std::chrono::hours(1)}, "openers"));
+  const std::string over = "too many openers in a row: at most 3, then one every 3600000 ms";
+  EXPECT_EQ(call("open_url", Json{{"url", "https://example.org/1"}}, &scope),
+            std::vector<Answer>{resolved(nullptr)});
+  EXPECT_EQ(call("reveal_item", Json{{"path", dir_.string()}}),
+            std::vector<Answer>{resolved(nullptr)});
+  EXPECT_EQ(call("open_path", Json{{"path", "/tmp"}}), std::vector<Answer>{resolved(nullptr)});
+  EXPECT_EQ(call("open_url", Json{{"url", "https://example.org/2"}}, &scope),
+            std::vector<Answer>{rejected(over)});
+  EXPECT_EQ(call("reveal_item", Json{{"path", dir_.string()}}),
+            std::vector<Answer>{rejected(over)});
+  EXPECT_EQ(call("open_path", Json{{"path", "/tmp"}}), std::vector<Answer>{rejected(over)});
+  EXPECT_EQ(opener_calls(), (std::vector<std::string>{
+                                "[https://example.org/1]",
+                                "[" + fs::canonical(dir_).parent_path().string() + "]", "[/tmp]"}));
 }
 
 TEST_F(OpenerPluginTest, RefusesOpenUrlWithoutAStringUrlAChosenProgramOrAScope) {
@@ -165,7 +226,7 @@ TEST_F(OpenerPluginTest, AnswersNullWhenTheOpenerCannotStartOrFails) {
   const AccessRules rules = rules_with_opener_scope();
   for (const char* program : {"/nonexistent/opener", "/bin/false"}) {
     SCOPED_TRACE(program);
-    plugin_ = opener_plugin(program);
+    plugin_ = opener_plugin(program, unbounded());
     EXPECT_EQ(call("open_url", Json{{"url", "https://example.org/"}}, &rules.scope("opener")),
               std::vector<Answer>{resolved(nullptr)});
   }
@@ -209,31 +270,64 @@ TEST_F(OpenerPluginTest, OpenPathHandsTheOpenerThePathAsItIs) {
   EXPECT_EQ(opener_calls(), std::vector<std::string>{"[/tmp/a folder/b;c.txt]"});
 }
 
-TEST_F(OpenerPluginTest, RevealItemAsksTheFileManagerAndOpensTheFolderWithoutOne) {
-  EXPECT_EQ(call("reveal_item", Json{{"path", "/home/u/notes.txt"}}),
-            std::vector<Answer>{resolved(nullptr)});
-  EXPECT_EQ(fake_file_manager().shown, std::vector<std::string>{"/home/u/notes.txt"});
-  EXPECT_EQ(opener_calls(), std::vector<std::string>{}) << "the file manager took it";
-
-  fake_file_manager().present = false;
+// Only what exists is revealed. The file manager is shown the item where it really is; without
+// one, the opener gets the folder that really holds it, never the item, whatever the page wrote.
+TEST_F(OpenerPluginTest, RevealItemShowsWhatExistsAndOpensOnlyItsRealFolder) {
+  // dir_/notes.txt, dir_/a folder/, dir_/link -> a folder/inner.desktop, dir_/evil.desktop
+  const fs::path folder = dir_ / "a folder";
+  fs::create_directory(folder);
+  std::ofstream(dir_ / "notes.txt") << "x";
+  std::ofstream(folder / "inner.desktop") << "[Desktop Entry]";
+  std::ofstream(dir_ / "evil.desktop") << "[Desktop Entry]";
+  fs::create_symlink(folder / "inner.desktop", dir_ / "link");
+  const std::string d = fs::canonical(dir_).string();
+  const std::string parent = fs::canonical(dir_).parent_path().string();
   const struct {
-    const char* path;
-    const char* folder;
+    std::string path;
+    std::string item;    // what the file manager is shown
+    std::string folder;  // what the opener gets without one
   } cases[] = {
-      {"/home/u/notes.txt", "/home/u"},
-      {"/home/u/photos/", "/home/u"},
-      {"/home//u//a", "/home/u"},
-      {"/home/u/a/../b", "/home/u"},
-      {"/etc", "/"},
-      {"/", "/"},
+      {d + "/notes.txt", d + "/notes.txt", d},
+      {d + "/a folder", d + "/a folder", d},
+      {d + "/a folder/", d + "/a folder", d},
+      {d + "//a folder/../notes.txt", d + "/notes.txt", d},
+      {d + "/link", d + "/a folder/inner.desktop", d + "/a folder"},
+      {d, d, parent},
+      {"/", "/", "/"},
   };
-  std::vector<std::string> expected;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.path);
-    EXPECT_EQ(call("reveal_item", Json{{"path", c.path}}), std::vector<Answer>{resolved(nullptr)});
-    expected.push_back("[" + std::string(c.folder) + "]");
-    EXPECT_EQ(opener_calls(), expected);
+  for (const bool with_file_manager : {true, false}) {
+    fake_file_manager() = {};
+    fake_file_manager().present = with_file_manager;
+    std::vector<std::string> shown, opened;
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.path + (with_file_manager ? " with" : " without") + " a file manager");
+      EXPECT_EQ(call("reveal_item", Json{{"path", c.path}}),
+                std::vector<Answer>{resolved(nullptr)});
+      (with_file_manager ? shown : opened)
+          .push_back(with_file_manager ? c.item : "[" + c.folder + "]");
+      EXPECT_EQ(fake_file_manager().shown, shown);
+      EXPECT_EQ(opener_calls(), opened);
+    }
+    std::error_code ignored;
+    fs::remove(dir_ / "calls", ignored);
   }
+
+  const struct {
+    std::string path;
+    std::string error;
+  } refused[] = {
+      {d + "/missing.txt", "the path does not exist: " + d + "/missing.txt"},
+      {d + "/evil.desktop/x", "the path does not exist: " + d + "/evil.desktop/x"},
+      {d + "/notes.txt/..", "the path does not exist: " + d + "/notes.txt/.."},
+      {d + "/missing/../notes.txt", "the path does not exist: " + d + "/missing/../notes.txt"},
+  };
+  fake_file_manager() = {};
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(call("reveal_item", Json{{"path", c.path}}), std::vector<Answer>{rejected(c.error)});
+  }
+  EXPECT_EQ(fake_file_manager().shown, std::vector<std::string>{});
+  EXPECT_EQ(opener_calls(), std::vector<std::string>{});
 }
 
 TEST_F(OpenerPluginTest, LeavesCommandsItDoesNotHaveToTheRouter) {
