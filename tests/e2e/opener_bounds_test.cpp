@@ -54,9 +54,9 @@ TEST_F(OpenerBoundsTest, RevealItemShowsOnlyWhatExistsAndTheOpenerGetsOnlyAFolde
     return app->eval("return await quillmoor.opener.revealItem(" + js_string(path) + ");");
   };
 
+  std::vector<std::string> folders;
   {
     SCOPED_TRACE("without a file manager");
-    std::vector<std::string> folders;
     for (const auto& c : cases) {
       SCOPED_TRACE(c.path);
       if (c.shown.empty()) {
@@ -86,8 +86,8 @@ TEST_F(OpenerBoundsTest, RevealItemShowsOnlyWhatExistsAndTheOpenerGetsOnlyAFolde
       }
     }
     EXPECT_EQ(read_file(log), expected);
-    EXPECT_EQ(opened_until_sentinel(*app), std::vector<std::string>{})
-        << "the file manager took them";
+    // The opener's log holds the first round's folders, and nothing since.
+    EXPECT_EQ(opened_until_sentinel(*app), folders) << "the file manager took them";
   }
 }
 

@@ -236,8 +236,16 @@ std::vector<std::string> AppProcess::opened_urls() const {
 std::optional<std::vector<std::string>> AppProcess::opened_before_sentinel() {
   static constexpr std::string_view kPrefix = "https://example.org/sentinel-";
   const std::string sentinel = std::string(kPrefix) + std::to_string(++sentinels_);
-  if (eval("return await quillmoor.opener.openUrl('" + sentinel + "');") !=
-      Json{{"ok", true}, {"value", nullptr}}) {
+  // The sentinel is an opening too: after a burst of them it waits for its turn.
+  Json opened;
+  if (!eventually(
+          [&] {
+            opened = eval("return await quillmoor.opener.openUrl('" + sentinel + "');");
+            return opened.value("ok", false) ||
+                   opened.value("value", Json()).dump().find("too many") == std::string::npos;
+          },
+          std::chrono::seconds(15)) ||
+      opened != Json{{"ok", true}, {"value", nullptr}}) {
     return std::nullopt;
   }
   std::vector<std::string> urls;
