@@ -1,8 +1,18 @@
 #include "shell/presence.h"
 
+#include <algorithm>
+
 #include "presence_rules.h"
+#include "tray_mark.h"
 
 namespace shell {
+
+namespace {
+
+// The overlay's size for an icon known by its name alone; trays scale it to their own.
+constexpr int kMarkSizeWithoutIcon = 32;
+
+}  // namespace
 
 std::optional<std::int64_t> badge_count(const nlohmann::json& value) {
   // A page's number arrives as an integer when it has no fraction; 3.5, "3", true and the like
@@ -29,38 +39,64 @@ void Presence::show_tray_icon(Window window, std::string name, std::function<voi
   name_ = std::move(name);
   quit_ = std::move(quit);
   TrayEvents events;
-  events.activated = [this](int, int) { tray_clicked(); };
+  events.activated = [this](int, int) {
+    judge_toggle();
+    toggle_window(toggle_);
+  };
   events.chosen = [this](std::int32_t id) {
-    if (id == kTrayToggleEntry) tray_clicked();
+    // What the entry said when the menu opened, whatever the focus has done since.
+    if (id == kTrayToggleEntry) toggle_window(toggle_);
     if (id == kTrayQuitEntry && quit_) quit_();
   };
   // The window may have been minimised or covered since the menu was last shown.
-  events.menu_opening = [this] { refresh_tray(); };
+  events.menu_opening = [this] {
+    judge_toggle();
+    refresh_tray();
+  };
   tray_ = desktop_.add_tray_item(TrayState{}, std::move(events));
+  judge_toggle();
   refresh_tray();
+}
+
+void Presence::judge_toggle() {
+  auto window = tray_window_.lock();
+  toggle_ = tray_click(window ? window->presence() : WindowPresence{});
 }
 
 void Presence::refresh_tray() {
   if (!tray_) return;
-  auto window = tray_window_.lock();
   TrayState state;
   state.icon_name = icon_name_;
   state.pixmap = icon_;
   state.title = name_;
   state.tooltip = tray_tooltip(name_, count_);
-  state.needs_attention = count_ > 0 || urgent_;
-  state.menu = tray_menu(name_, window ? window->presence() : WindowPresence{});
+  const TrayLook look = tray_look(count_, urgent_);
+  state.needs_attention = look.needs_attention;
+  if (look.mark != TrayMark::none) {
+    // Trays draw the overlay over the icon, or show the attention icon in its place: both
+    // carry the mark, so that either way the user sees it.
+    if (icon_) {
+      state.overlay = tray_mark(look.mark, std::min(icon_->width, icon_->height));
+      state.attention_pixmap = with_tray_mark(*icon_, look.mark);
+    } else {
+      state.overlay = tray_mark(look.mark, kMarkSizeWithoutIcon);
+      state.attention_icon_name = icon_name_;
+    }
+  }
+  state.menu = tray_menu(name_, toggle_);
   tray_->update(state);
 }
 
-void Presence::tray_clicked() {
+void Presence::toggle_window(TrayClick what) {
   auto window = tray_window_.lock();
   if (!window) return;
-  if (tray_click(window->presence()) == TrayClick::hide) {
+  if (what == TrayClick::hide) {
     window->hide();
   } else {
     window->show();
   }
+  // A window just brought forward may get the focus a moment later; the next click undoes this.
+  toggle_ = what == TrayClick::hide ? TrayClick::show : TrayClick::hide;
   refresh_tray();
 }
 
@@ -86,6 +122,7 @@ void Presence::window_focused(const Window& window) {
     urgent_ = false;
     send_launcher();
   }
+  judge_toggle();
   refresh_tray();
 }
 

@@ -3,7 +3,9 @@
 namespace shell {
 
 TrayClick tray_click(const WindowPresence& window) {
-  return window.shown && !window.minimized && window.active ? TrayClick::hide : TrayClick::show;
+  const bool focused =
+      window.active || (window.inactive_for && *window.inactive_for < kTrayFocusGrace);
+  return window.shown && !window.minimized && focused ? TrayClick::hide : TrayClick::show;
 }
 
 std::string tray_tooltip(std::string_view product, std::int64_t count) {
@@ -11,15 +13,20 @@ std::string tray_tooltip(std::string_view product, std::int64_t count) {
   return std::to_string(count) + " unread";
 }
 
-std::vector<MenuEntry> tray_menu(std::string_view product, const WindowPresence& window) {
-  const char* verb = tray_click(window) == TrayClick::hide ? "Hide " : "Show ";
-  MenuEntry toggle;
-  toggle.id = kTrayToggleEntry;
-  toggle.text = verb + std::string(product);
+std::vector<MenuEntry> tray_menu(std::string_view product, TrayClick toggle) {
+  MenuEntry entry;
+  entry.id = kTrayToggleEntry;
+  entry.text = (toggle == TrayClick::hide ? "Hide " : "Show ") + std::string(product);
   MenuEntry quit;
   quit.id = kTrayQuitEntry;
   quit.text = "Quit";
-  return {toggle, quit};
+  return {entry, quit};
+}
+
+TrayLook tray_look(std::int64_t unread, bool urgent) {
+  if (unread > 0) return {true, TrayMark::unread};
+  if (urgent) return {true, TrayMark::attention};
+  return {};
 }
 
 }  // namespace shell

@@ -1,17 +1,21 @@
 #pragma once
 // The decisions behind the application's tray icon, each a plain function of what it is given.
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "shell/desktop.h"
+#include "shell/presence.h"
 #include "shell/window.h"
 
 namespace shell {
 
-enum class TrayClick { show, hide };
+// A tray's own popup takes the focus as it opens, before the item hears of the click or of the
+// menu: a window that lost the focus this short while ago is still the one in front.
+inline constexpr std::chrono::milliseconds kTrayFocusGrace{1000};
 
 // A click on the tray icon hides a window that is in front, and brings any other to the front.
 TrayClick tray_click(const WindowPresence& window);
@@ -22,7 +26,20 @@ std::string tray_tooltip(std::string_view product, std::int64_t count);
 inline constexpr std::int32_t kTrayToggleEntry = 1;
 inline constexpr std::int32_t kTrayQuitEntry = 2;
 
-// "Show <product>" or "Hide <product>", as a click would do, then "Quit".
-std::vector<MenuEntry> tray_menu(std::string_view product, const WindowPresence& window);
+// "Show <product>" or "Hide <product>", for what choosing it does, then "Quit".
+std::vector<MenuEntry> tray_menu(std::string_view product, TrayClick toggle);
+
+// The mark drawn over the tray icon's corner.
+enum class TrayMark { none, unread, attention };
+
+struct TrayLook {
+  bool needs_attention = false;
+  TrayMark mark = TrayMark::none;
+  bool operator==(const TrayLook&) const = default;
+};
+
+// Unread items or a request for attention ask for the user's eye; the count is the more telling
+// of the two marks.
+TrayLook tray_look(std::int64_t unread, bool urgent);
 
 }  // namespace shell

@@ -171,13 +171,26 @@ void NativeWindow::build(const WindowSettings& s) {
       },
       this));
 
+  // GTK keeps a window that is hidden while it has the focus "active", and so does not say so
+  // again when it is shown and focused anew: the focus is judged together with the mapping.
   connections_.push_back(connect(
       w, "notify::is-active",
-      +[](GtkWindow* window, GParamSpec*, gpointer self) {
-        auto& native = *static_cast<NativeWindow*>(self);
-        if (gtk_window_is_active(window) && native.wiring_.on_focused) native.wiring_.on_focused();
+      +[](GtkWindow*, GParamSpec*, gpointer self) {
+        static_cast<NativeWindow*>(self)->focus_changed();
       },
       this));
+  // After the map has been handled, not inside it: the window's first frame comes first.
+  connections_.push_back(connect(
+      w, "map",
+      +[](GtkWidget*, gpointer self) {
+        post_to_loop([weak = static_cast<NativeWindow*>(self)->weak_from_this()] {
+          if (auto native = weak.lock()) native->focus_changed();
+        });
+      },
+      this));
+  connections_.push_back(connect(
+      w, "unmap",
+      +[](GtkWidget*, gpointer self) { static_cast<NativeWindow*>(self)->focus_changed(); }, this));
 
   // The load starts before the window is shown: the first show maps the window and sets up its
   // renderer, which takes a while, and the page's request can travel meanwhile.
@@ -359,12 +372,32 @@ void NativeWindow::hide_impl() {
   gtk_widget_set_visible(GTK_WIDGET(window_.get()), FALSE);
 }
 
+bool NativeWindow::focused() const {
+  GtkWindow* w = window_.get();
+  return gtk_widget_get_mapped(GTK_WIDGET(w)) && gtk_window_is_active(w);
+}
+
+void NativeWindow::focus_changed() {
+  const bool now = focused();
+  if (now == focused_) return;
+  focused_ = now;
+  if (!now) {
+    focus_lost_at_ = g_get_monotonic_time();
+  } else if (wiring_.on_focused) {
+    wiring_.on_focused();
+  }
+}
+
 WindowPresence NativeWindow::presence_impl() const {
   GtkWindow* w = window_.get();
   WindowPresence presence;
   presence.shown = gtk_widget_get_visible(GTK_WIDGET(w)) && gtk_widget_get_mapped(GTK_WIDGET(w));
   presence.minimized = minimized();
-  presence.active = gtk_window_is_active(w);
+  presence.active = presence.shown && gtk_window_is_active(w);
+  if (!presence.active && focus_lost_at_) {
+    presence.inactive_for =
+        std::chrono::milliseconds((g_get_monotonic_time() - *focus_lost_at_) / 1000);
+  }
   return presence;
 }
 

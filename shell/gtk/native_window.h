@@ -5,6 +5,7 @@
 #include <webkit/webkit.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,8 @@ class NativeWindow final : public WindowBackend, public std::enable_shared_from_
   void start_drag_impl() override;
   void hide_impl() override;
   WindowPresence presence_impl() const override;
+  bool focused() const;
+  void focus_changed();
   void set_urgent_impl(bool urgent) override;
   void popup_menu_impl(const std::vector<MenuEntry>& menu, std::optional<MenuPoint> at,
                        std::function<void(std::optional<std::int32_t>)> chosen) override;
@@ -84,6 +87,8 @@ class NativeWindow final : public WindowBackend, public std::enable_shared_from_
 
   GtkBackend& backend_;
   WindowWiring wiring_;
+  bool focused_ = false;                 // mapped and active, as last reported
+  std::optional<gint64> focus_lost_at_;  // monotonic microseconds
   Ref<GtkWindow> window_;
   std::unique_ptr<WindowBackground> background_;  // off the display before the window goes
   WebKitWebView* view_ = nullptr;                 // owned by the window

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "shell/backend/tray_registration.h"
 #include "shell/main_loop.h"
 
 namespace shell::gtk {
@@ -100,27 +101,81 @@ StatusNotifierItem::StatusNotifierItem(Ref<GDBusConnection> bus, int number, std
   watch_ = g_bus_watch_name_on_connection(
       bus_.get(), kWatcher, G_BUS_NAME_WATCHER_FLAGS_NONE,
       +[](GDBusConnection*, const char*, const char*, gpointer self) {
-        static_cast<StatusNotifierItem*>(self)->register_with_watcher();
+        static_cast<StatusNotifierItem*>(self)->watcher_appeared();
       },
-      nullptr, this, nullptr);
+      +[](GDBusConnection*, const char*, gpointer self) {
+        static_cast<StatusNotifierItem*>(self)->watcher_vanished();
+      },
+      this, nullptr);
 }
 
 StatusNotifierItem::~StatusNotifierItem() {
   *alive_ = nullptr;
+  cancel_retry();
   if (watch_) g_bus_unwatch_name(watch_);
   if (name_owner_) g_bus_unown_name(name_owner_);
   if (registration_) g_dbus_connection_unregister_object(bus_.get(), registration_);
+}
+
+void StatusNotifierItem::watcher_appeared() {
+  // A watcher that starts anew is asked afresh, with no wait left over from the one before.
+  cancel_retry();
+  failures_ = 0;
+  ++attempt_;
+  register_with_watcher();
+}
+
+void StatusNotifierItem::watcher_vanished() {
+  cancel_retry();
+  ++attempt_;  // an answer still on its way speaks of the watcher that has gone
+}
+
+void StatusNotifierItem::cancel_retry() {
+  if (retry_) g_source_remove(retry_);
+  retry_ = 0;
 }
 
 void StatusNotifierItem::register_with_watcher() {
   // A watcher that knows the item by our connection's name alone looks for it at the standard
   // path; the further items are named by their paths.
   const std::string& service = bus_name_.empty() ? path_ : bus_name_;
-  // Neither the answer nor a failure changes anything: a watcher that refuses shows no item,
-  // and nothing is printed for a desktop without a tray.
-  g_dbus_connection_call(bus_.get(), kWatcher, "/StatusNotifierWatcher", kWatcher,
-                         "RegisterStatusNotifierItem", g_variant_new("(s)", service.c_str()),
-                         nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, nullptr, nullptr, nullptr);
+  struct Asked {
+    std::weak_ptr<StatusNotifierItem*> item;
+    unsigned attempt;
+  };
+  g_dbus_connection_call(
+      bus_.get(), kWatcher, "/StatusNotifierWatcher", kWatcher, "RegisterStatusNotifierItem",
+      g_variant_new("(s)", service.c_str()), nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, nullptr,
+      +[](GObject* bus, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Asked> asked(static_cast<Asked*>(data));
+        GError* raw = nullptr;
+        Owned<GVariant, g_variant_unref> answer(
+            g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &raw));
+        ErrorPtr error(raw);
+        auto alive = asked->item.lock();
+        if (!alive || !*alive || (*alive)->attempt_ != asked->attempt) return;
+        (*alive)->registration_answered(error.get());
+      },
+      new Asked{alive_, attempt_});
+}
+
+void StatusNotifierItem::registration_answered(const GError* error) {
+  if (!error) {
+    failures_ = 0;
+    return;
+  }
+  // Nothing is printed: a desktop whose watcher never takes the item simply shows none.
+  GCharPtr remote(g_dbus_error_get_remote_error(error));
+  auto wait = tray_registration_retry(++failures_, remote ? remote.get() : "");
+  if (!wait) return;
+  retry_ = g_timeout_add_once(
+      static_cast<guint>(wait->count()),
+      +[](gpointer data) {
+        auto& self = *static_cast<StatusNotifierItem*>(data);
+        self.retry_ = 0;
+        self.register_with_watcher();
+      },
+      this);
 }
 
 void StatusNotifierItem::emit(const char* signal, GVariant* args) {
@@ -132,11 +187,14 @@ void StatusNotifierItem::update(const TrayState& state) {
   TrayState before = std::move(state_);
   state_ = state;
   if (before.title != state_.title) emit("NewTitle");
-  if (before.icon_name != state_.icon_name ||
-      before.pixmap.has_value() != state_.pixmap.has_value() ||
-      (before.pixmap && before.pixmap->rgba != state_.pixmap->rgba)) {
+  if (before.icon_name != state_.icon_name || before.pixmap != state_.pixmap) {
     emit("NewIcon");
   }
+  if (before.attention_icon_name != state_.attention_icon_name ||
+      before.attention_pixmap != state_.attention_pixmap) {
+    emit("NewAttentionIcon");
+  }
+  if (before.overlay != state_.overlay) emit("NewOverlayIcon");
   if (before.tooltip != state_.tooltip || before.title != state_.title) emit("NewToolTip");
   if (std::string(status_of(before)) != status_of(state_)) {
     emit("NewStatus", g_variant_new("(s)", status_of(state_)));
@@ -178,9 +236,9 @@ GVariant* StatusNotifierItem::on_get_property(GDBusConnection*, const char*, con
   }
   if (property == "ItemIsMenu") return g_variant_new_boolean(s.menu_on_primary_click);
   if (property == "Menu") return g_variant_new_object_path(self.menu_->path().c_str());
-  if (property == "OverlayIconPixmap" || property == "AttentionIconPixmap") {
-    return pixmaps(std::nullopt);
-  }
+  if (property == "OverlayIconPixmap") return pixmaps(s.overlay);
+  if (property == "AttentionIconName") return g_variant_new_string(s.attention_icon_name.c_str());
+  if (property == "AttentionIconPixmap") return pixmaps(s.attention_pixmap);
   return g_variant_new_string("");  // the other names and the movie: none
 }
 

@@ -26,7 +26,11 @@ class StatusNotifierItem final : public TrayItem {
                       GVariant* args, GDBusMethodInvocation* invocation, gpointer self);
   static GVariant* on_get_property(GDBusConnection*, const char*, const char*, const char*,
                                    const char* name, GError**, gpointer self);
+  void watcher_appeared();
+  void watcher_vanished();
   void register_with_watcher();
+  void registration_answered(const GError* error);
+  void cancel_retry();
   void emit(const char* signal, GVariant* args = nullptr);
 
   Ref<GDBusConnection> bus_;
@@ -39,6 +43,9 @@ class StatusNotifierItem final : public TrayItem {
   guint registration_ = 0;
   guint name_owner_ = 0;
   guint watch_ = 0;
+  guint retry_ = 0;       // the timer of the next try, while one is due
+  int failures_ = 0;      // refusals in a row by the watcher of the moment
+  unsigned attempt_ = 0;  // which watcher an answer is for
   // Lets a watcher's late answer find out that the item is gone.
   std::shared_ptr<StatusNotifierItem*> alive_;
 };

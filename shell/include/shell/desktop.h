@@ -57,6 +57,10 @@ struct TrayState {
   std::string title;
   std::string tooltip;
   bool needs_attention = false;
+  // Shown in place of the icon while the item needs attention; empty and none: the icon itself.
+  std::string attention_icon_name;
+  std::optional<Pixmap> attention_pixmap;
+  std::optional<Pixmap> overlay;  // drawn over the icon's bottom-right quarter
   bool visible = true;
   bool menu_on_primary_click = false;  // a click opens the menu instead of activating the item
   std::vector<MenuEntry> menu;         // empty: no menu

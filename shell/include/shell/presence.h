@@ -16,6 +16,8 @@
 
 namespace shell {
 
+enum class TrayClick { show, hide };
+
 inline constexpr std::int64_t kMaxBadgeCount = 99999;
 
 // The count of a badge: an integer from 0 to kMaxBadgeCount, else nothing.
@@ -41,8 +43,11 @@ class Presence {
   void window_focused(const Window& window);
 
  private:
+  // What the menu's first entry says, and so does: judged from the window when the menu opens,
+  // kept while it is open (its popup has the focus then), turned over by each click.
+  void judge_toggle();
   void refresh_tray();
-  void tray_clicked();
+  void toggle_window(TrayClick what);
   void send_launcher();
 
   Desktop& desktop_;
@@ -51,6 +56,7 @@ class Presence {
   std::optional<Pixmap> icon_;
   std::int64_t count_ = 0;
   bool urgent_ = false;
+  TrayClick toggle_ = TrayClick::show;
   std::optional<LauncherState> sent_;
   Window tray_window_;
   std::function<void()> quit_;

@@ -1,6 +1,7 @@
 #pragma once
 // A window of the shell, as the core sees it, and the handle that pages' calls carry.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,6 +22,8 @@ struct WindowPresence {
   bool shown = false;  // mapped and visible, though perhaps minimised or behind others
   bool minimized = false;
   bool active = false;  // it has the keyboard focus, in front
+  // How long ago it lost the focus, while it is without it; nothing if it never had it.
+  std::optional<std::chrono::milliseconds> inactive_for;
 };
 
 struct MenuPoint {

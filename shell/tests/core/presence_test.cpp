@@ -8,7 +8,9 @@
 #include "fake_backend.h"
 #include "fake_window.h"
 #include "presence_rules.h"
+#include "shell/backend/tray_registration.h"
 #include "shell/presence.h"
+#include "tray_mark.h"
 
 namespace shell {
 namespace {
@@ -41,20 +43,28 @@ TEST(BadgeCount, OnlyWholeNumbersFromZeroTo99999) {
 }
 
 TEST(TrayClick, HidesOnlyAWindowInFront) {
+  using std::chrono::milliseconds;
+  const auto lost = [](int ms) { return std::optional<milliseconds>(ms); };
   const struct {
     WindowPresence window;
     TrayClick click;
     const char* label;
+    const char* why;
   } cases[] = {
-      {{true, false, true}, TrayClick::hide, "Hide Notes"},
-      {{true, false, false}, TrayClick::show, "Show Notes"},   // behind another window
-      {{true, true, false}, TrayClick::show, "Show Notes"},    // minimised
-      {{false, false, false}, TrayClick::show, "Show Notes"},  // hidden
+      {{true, false, true, {}}, TrayClick::hide, "Hide Notes", "focused"},
+      // The tray's popup took the focus as it opened.
+      {{true, false, false, lost(0)}, TrayClick::hide, "Hide Notes", "focus just lost"},
+      {{true, false, false, lost(999)}, TrayClick::hide, "Hide Notes", "focus lost 999 ms ago"},
+      {{true, false, false, lost(1000)}, TrayClick::show, "Show Notes", "focus lost 1 s ago"},
+      {{true, false, false, {}}, TrayClick::show, "Show Notes", "never focused"},
+      {{true, true, false, lost(10)}, TrayClick::show, "Show Notes", "just minimised"},
+      {{false, false, false, lost(10)}, TrayClick::show, "Show Notes", "just hidden"},
+      {{false, false, false, {}}, TrayClick::show, "Show Notes", "hidden"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.label);
+    SCOPED_TRACE(c.why);
     EXPECT_EQ(tray_click(c.window), c.click);
-    const auto menu = tray_menu("Notes", c.window);
+    const auto menu = tray_menu("Notes", tray_click(c.window));
     ASSERT_EQ(menu.size(), 2u);
     EXPECT_EQ(menu[0].text, c.label);
     EXPECT_EQ(menu[0].id, kTrayToggleEntry);
@@ -64,6 +74,89 @@ TEST(TrayClick, HidesOnlyAWindowInFront) {
   EXPECT_EQ(tray_tooltip("Notes", 0), "Notes");
   EXPECT_EQ(tray_tooltip("Notes", 1), "1 unread");
   EXPECT_EQ(tray_tooltip("Notes", 99999), "99999 unread");
+}
+
+TEST(TrayLook, UnreadAndAttentionAskForTheEyeWithTheirOwnMark) {
+  const struct {
+    std::int64_t unread;
+    bool urgent;
+    TrayLook look;
+  } cases[] = {
+      {0, false, {false, TrayMark::none}},
+      {1, false, {true, TrayMark::unread}},
+      {0, true, {true, TrayMark::attention}},
+      {5, true, {true, TrayMark::unread}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.unread) + (c.urgent ? " urgent" : ""));
+    EXPECT_EQ(tray_look(c.unread, c.urgent), c.look);
+  }
+}
+
+// The pixel at (x, y) as "r,g,b,a".
+std::string pixel(const Pixmap& p, int x, int y) {
+  const auto* at = &p.rgba[(static_cast<std::size_t>(y) * p.width + x) * 4];
+  return std::to_string(at[0]) + "," + std::to_string(at[1]) + "," + std::to_string(at[2]) + "," +
+         std::to_string(at[3]);
+}
+
+TEST(TrayMarkPicture, ADiscInAWhiteRingOverTheBottomRightQuarter) {
+  const Pixmap unread = tray_mark(TrayMark::unread, 16);
+  ASSERT_EQ(unread.width, 16);
+  ASSERT_EQ(unread.rgba.size(), 16u * 16 * 4);
+  EXPECT_EQ(pixel(unread, 8, 8), "224,27,36,255");
+  EXPECT_EQ(pixel(unread, 8, 0), "255,255,255,255");  // the ring, at the top
+  EXPECT_EQ(pixel(unread, 0, 0), "0,0,0,0");          // outside the disc
+  EXPECT_EQ(pixel(tray_mark(TrayMark::attention, 16), 8, 8), "245,158,11,255");
+  EXPECT_EQ(tray_mark(TrayMark::none, 16), Pixmap{});
+  EXPECT_EQ(tray_mark(TrayMark::unread, 0), Pixmap{});
+
+  // A half-transparent blue icon keeps its pixels outside the quarter; the mark is opaque.
+  Pixmap icon{32, 32, {}};
+  for (int i = 0; i < 32 * 32; ++i) icon.rgba.insert(icon.rgba.end(), {0, 0, 255, 128});
+  const Pixmap marked = with_tray_mark(icon, TrayMark::unread);
+  ASSERT_EQ(marked.rgba.size(), icon.rgba.size());
+  for (const auto& [x, y] : {std::pair{0, 0}, {31, 15}, {15, 31}, {16, 16}}) {
+    SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+    EXPECT_EQ(pixel(marked, x, y), "0,0,255,128");
+  }
+  EXPECT_EQ(pixel(marked, 24, 24), "224,27,36,255");
+  // The ring's soft edge blends into the icon below it.
+  EXPECT_EQ(pixel(marked, 24, 16).substr(pixel(marked, 24, 16).rfind(',')), ",255");
+  EXPECT_EQ(with_tray_mark(icon, TrayMark::none), icon);
+  EXPECT_EQ(with_tray_mark(Pixmap{2, 2, {1, 2, 3}}, TrayMark::unread), (Pixmap{2, 2, {1, 2, 3}}));
+}
+
+TEST(TrayRegistration, AskedAgainOnlyWhileTheWatcherIsNotReady) {
+  using std::chrono::milliseconds;
+  constexpr const char* kUnknownObject = "org.freedesktop.DBus.Error.UnknownObject";
+  const struct {
+    int failures;
+    const char* error;
+    std::optional<milliseconds> wait;
+  } cases[] = {
+      {1, kUnknownObject, milliseconds(100)},
+      {2, kUnknownObject, milliseconds(200)},
+      {6, kUnknownObject, milliseconds(3200)},
+      {7, kUnknownObject, milliseconds(5000)},
+      {9, kUnknownObject, milliseconds(5000)},
+      {10, kUnknownObject, std::nullopt},  // given up
+      {0, kUnknownObject, std::nullopt},
+      {1, "org.freedesktop.DBus.Error.UnknownMethod", milliseconds(100)},
+      {1, "org.freedesktop.DBus.Error.UnknownInterface", milliseconds(100)},
+      {1, "org.freedesktop.DBus.Error.NoReply", milliseconds(100)},
+      // Gone: its return is heard of by the name's owner changing.
+      {1, "org.freedesktop.DBus.Error.ServiceUnknown", std::nullopt},
+      {1, "org.freedesktop.DBus.Error.NameHasNoOwner", std::nullopt},
+      // The watcher refused the item itself.
+      {1, "org.freedesktop.DBus.Error.AccessDenied", std::nullopt},
+      {1, "org.freedesktop.DBus.Error.InvalidArgs", std::nullopt},
+      {1, "", std::nullopt},  // no error name: the connection itself failed
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.failures) + " " + c.error);
+    EXPECT_EQ(tray_registration_retry(c.failures, c.error), c.wait);
+  }
 }
 
 class PresenceTest : public ::testing::Test {
@@ -91,7 +184,7 @@ TEST_F(PresenceTest, OneLauncherUpdatePerChangeOfTheCount) {
 }
 
 TEST_F(PresenceTest, AttentionIsAskedOnceAndEndsWithTheFocus) {
-  window->state = {true, true, false};  // minimised
+  window->state = {true, true, false, {}};  // minimised
   presence.set_badge(2);
   presence.request_attention(Window(window));
   presence.request_attention(Window(window));
@@ -101,7 +194,7 @@ TEST_F(PresenceTest, AttentionIsAskedOnceAndEndsWithTheFocus) {
   EXPECT_EQ(window->calls(), (std::vector<std::string>{"urgent", "urgent", "not urgent"}));
 
   // A window that has the focus already needs no asking.
-  window->state = {true, false, true};
+  window->state = {true, false, true, {}};
   presence.request_attention(Window(window));
   EXPECT_EQ(desktop.launcher.size(), 3u);
   EXPECT_EQ(window->calls().size(), 3u);
@@ -119,7 +212,7 @@ TEST_F(PresenceTest, TheTrayIconShowsAndHidesTheWindowAndQuits) {
   EXPECT_EQ(window->calls().back(), "show");
 
   // Minimised behind the menu's back: the menu says so when it opens.
-  window->state = {true, true, false};
+  window->state = {true, true, false, std::chrono::milliseconds(5000)};
   tray().events.menu_opening();
   EXPECT_EQ(tray().state.menu.at(0).text, "Show Notes");
   tray().events.activated(0, 0);
@@ -134,6 +227,66 @@ TEST_F(PresenceTest, TheTrayIconShowsAndHidesTheWindowAndQuits) {
   // A window that is gone is neither shown nor hidden.
   window.reset();
   desktop.trays[0]->events.activated(0, 0);
+}
+
+TEST_F(PresenceTest, TheMenuDoesWhatItSaidWhenItOpened) {
+  presence.show_tray_icon(Window(window), "Notes", [this] { ++quits; });
+  // In front, until the tray's popup took the focus a moment before the menu opens.
+  window->state = {true, false, false, std::chrono::milliseconds(20)};
+  tray().events.menu_opening();
+  EXPECT_EQ(tray().state.menu.at(0).text, "Hide Notes");
+  // While it is open, a new count changes the icon but not what the entry says.
+  window->state.inactive_for = std::chrono::milliseconds(4000);
+  presence.set_badge(2);
+  EXPECT_EQ(tray().state.menu.at(0).text, "Hide Notes");
+  // The popup closes and gives the focus back before the choice arrives: hidden all the same.
+  window->state = {true, false, true, {}};
+  tray().events.chosen(kTrayToggleEntry);
+  EXPECT_EQ(window->calls(), (std::vector<std::string>{"hide"}));
+  EXPECT_EQ(tray().state.menu.at(0).text, "Show Notes");
+
+  // Hidden: the menu opens with "Show", and the focus that nothing of ours has changes nothing.
+  tray().events.menu_opening();
+  EXPECT_EQ(tray().state.menu.at(0).text, "Show Notes");
+  tray().events.chosen(kTrayToggleEntry);
+  EXPECT_EQ(window->calls(), (std::vector<std::string>{"hide", "show"}));
+  EXPECT_EQ(tray().state.menu.at(0).text, "Hide Notes");
+}
+
+TEST_F(PresenceTest, UnreadAndAttentionMarkTheTrayIcon) {
+  Pixmap icon{4, 4, Bytes(4 * 4 * 4, 90)};
+  Presence with_icon{desktop, "org.example.notes", icon};
+  with_icon.show_tray_icon(Window(window), "Notes", [] {});
+  presence.show_tray_icon(Window(window), "Notes", [] {});
+  auto& drawn = *desktop.trays.at(0);
+  auto& named = *desktop.trays.at(1);
+  EXPECT_FALSE(drawn.state.overlay);
+  EXPECT_FALSE(drawn.state.attention_pixmap);
+
+  window->state = {true, true, false, {}};
+  for (Presence* p : {&with_icon, &presence}) p->request_attention(Window(window));
+  EXPECT_TRUE(drawn.state.needs_attention);
+  EXPECT_EQ(drawn.state.overlay, tray_mark(TrayMark::attention, 4));
+  EXPECT_EQ(drawn.state.attention_pixmap, with_tray_mark(icon, TrayMark::attention));
+  // Known by its name alone: the same icon while it needs attention, and the mark over it.
+  EXPECT_EQ(named.state.attention_icon_name, "org.example.notes");
+  EXPECT_FALSE(named.state.attention_pixmap);
+  EXPECT_EQ(named.state.overlay, tray_mark(TrayMark::attention, 32));
+
+  for (Presence* p : {&with_icon, &presence}) p->set_badge(3);
+  EXPECT_EQ(drawn.state.overlay, tray_mark(TrayMark::unread, 4));
+  EXPECT_EQ(drawn.state.attention_pixmap, with_tray_mark(icon, TrayMark::unread));
+
+  for (Presence* p : {&with_icon, &presence}) {
+    p->set_badge(0);
+    p->window_focused(Window(window));
+  }
+  for (const auto* tray : {&drawn, &named}) {
+    EXPECT_FALSE(tray->state.needs_attention);
+    EXPECT_FALSE(tray->state.overlay);
+    EXPECT_FALSE(tray->state.attention_pixmap);
+    EXPECT_EQ(tray->state.attention_icon_name, "");
+  }
 }
 
 }  // namespace

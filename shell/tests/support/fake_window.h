@@ -27,7 +27,7 @@ class FakeWindow final : public shell::WindowBackend {
   bool in_sight = true;  // what the window says of itself: shown and not minimised
 
   // What presence() reports; show() and hide() change it as a window system would.
-  WindowPresence state{true, false, true};
+  WindowPresence state{true, false, true, {}};
   // The last menu popped up, where, and how to answer it as the user would.
   std::vector<MenuEntry> popup;
   std::optional<MenuPoint> popup_at;
@@ -48,12 +48,12 @@ class FakeWindow final : public shell::WindowBackend {
   void minimize_impl() override { calls_.emplace_back("minimize"); }
   void show_impl() override {
     calls_.emplace_back("show");
-    state = {true, false, true};
+    state = {true, false, true, {}};
   }
   bool in_sight_impl() const override { return in_sight; }
   void hide_impl() override {
     calls_.emplace_back("hide");
-    state = {false, false, false};
+    state = {false, false, false, {}};
   }
   WindowPresence presence_impl() const override { return state; }
   void set_urgent_impl(bool urgent) override {
