@@ -166,11 +166,10 @@ TEST_F(SignInTest, AProviderOverPlainHttpIsNoSignInAndStaysOnTheFailureScreen) {
   ASSERT_TRUE(remote->set_signed_out("http"));
   auto app = start_app();
   ASSERT_TRUE(app);
-  // Sent on from https to plain http, which the secure page may not frame: said as such.
-  EXPECT_TRUE(
-      shows_failure(*app, "The server sent the application to an address that is not secure."))
+  // Refused in the frame as any page that will not be framed is: the web view cancels the
+  // frame's request at the redirect to plain http and tells nothing of where it led.
+  EXPECT_TRUE(shows_failure(*app, "The application does not allow itself to be shown here."))
       << reason_line(*app) << app->standard_error();
-  EXPECT_NE(app->standard_error().find("did not load: insecure-redirect"), std::string::npos);
   // Then over https, down the same way: one window, the https provider's, and no other came
   // before it.
   ASSERT_TRUE(remote->set_signed_out("hold"));
