@@ -156,6 +156,13 @@ void Application::Impl::on_page_message(const std::weak_ptr<WindowBackend>& from
 
 NavigationVerdict Application::Impl::on_navigation(const NavigationRequest& request) const {
   NavigationVerdict verdict = decide_navigation(navigation_policy(), request);
+  if (foreign_top_navigation(navigation_policy(), request)) {
+    std::fprintf(stderr, "the window's page stays: %s may not replace it with %s\n",
+                 request.referrer.empty()
+                     ? "a page that names no referrer"
+                     : origin_of(context.local_scheme, request.referrer).c_str(),
+                 request.target.c_str());
+  }
   if (verdict == NavigationVerdict::to_browser) {
     // Without a way to the browser the navigation is dropped all the same.
     if (open_externally) open_externally(request.target);

@@ -1,8 +1,10 @@
 #include "shell/backend/download_rule.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "modules/user_folders.h"
+#include "origin.h"
 #include "shell/backend/download_name.h"
 
 namespace shell {
@@ -11,6 +13,17 @@ bool response_becomes_download(const ResponseFacts& response) {
   if (response.showable) return false;
   const unsigned status = response.status;
   return status >= 200 && status <= 299 && status != 204 && status != 205;
+}
+
+bool download_allowed(std::span<const std::string> app_origins, std::string_view referrer,
+                      std::string_view url, UserGestures& gestures,
+                      UserGestures::Clock::time_point now) {
+  if (!referrer.empty() &&
+      std::ranges::find(app_origins, origin_of("", referrer)) != app_origins.end()) {
+    return true;
+  }
+  // Both, and in this order: a press is spent only on a download that a gesture asked for.
+  return gestures.take_navigation(url, now) && gestures.spend_press(now);
 }
 
 std::string download_folder() {

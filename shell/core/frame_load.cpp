@@ -9,6 +9,9 @@ FrameVerdict judge_frame_document(const FrameDocumentSeen& seen) {
   if (seen.status && *seen.status >= 400) {
     return {State::failed, FrameFailure::http_error, *seen.status};
   }
+  if (seen.error != LoadError::none && seen.insecure_redirect) {
+    return {State::failed, FrameFailure::insecure_redirect};
+  }
   switch (seen.error) {
     case LoadError::none:
       if (!seen.status || !seen.finished) return {};
@@ -52,6 +55,8 @@ std::string failure_reason(FrameFailure failure, int number) {
       return "The server sent the page round in a loop.";
     case FrameFailure::framing_refused:
       return "The application does not allow itself to be shown here.";
+    case FrameFailure::insecure_redirect:
+      return "The server sent the application to an address that is not secure.";
     case FrameFailure::other:
       return "The page could not be loaded.";
     case FrameFailure::no_answer:
@@ -84,6 +89,8 @@ std::string failure_name(FrameFailure failure) {
       return "redirect-loop";
     case FrameFailure::framing_refused:
       return "framing-refused";
+    case FrameFailure::insecure_redirect:
+      return "insecure-redirect";
     case FrameFailure::other:
       return "other";
     case FrameFailure::no_answer:
@@ -104,6 +111,7 @@ bool heals_by_itself(FrameFailure failure) {
     case FrameFailure::certificate_expired:
     case FrameFailure::certificate_untrusted:
     case FrameFailure::framing_refused:
+    case FrameFailure::insecure_redirect:
     case FrameFailure::sign_in_left:
     case FrameFailure::sign_in_loop:
       return false;

@@ -18,6 +18,9 @@ struct FrameDocumentSeen {
   bool finished = false;        // its body stopped arriving
   LoadError error = LoadError::none;
   bool cut_off = false;  // with finished: short of what its response had promised
+  // With error: the server had sent it on from https to a plain-http address, which a secure
+  // page may not frame; the web view ends that request as it ends one refused by framing rules.
+  bool insecure_redirect = false;
 };
 
 enum class FrameFailure {
@@ -28,7 +31,8 @@ enum class FrameFailure {
   http_error,  // a status of 400 or more
   cut_off,     // the connection ended in the middle of the document
   redirect_loop,
-  framing_refused,  // X-Frame-Options or frame-ancestors
+  framing_refused,    // X-Frame-Options or frame-ancestors
+  insecure_redirect,  // sent on from https to plain http
   other,
   no_answer,     // nothing at all within the page's delay
   crashed,       // the page's web process kept dying

@@ -4,6 +4,7 @@
 
 #include "origin.h"
 #include "shell/backend/sign_in_rule.h"
+#include "shell/url_scheme.h"
 
 namespace shell {
 
@@ -65,6 +66,8 @@ void FrameWatch::report(const FrameRequestReport& report) {
         seen_.error = report.error;
         refused_at_ = report.url;
         redirected_ = report.redirected;
+        seen_.insecure_redirect = report.redirected && url_scheme(frame_url_) == "https" &&
+                                  url_scheme(report.url) == "http";
       }
       detail_ = report.detail;
       break;

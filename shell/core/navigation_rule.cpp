@@ -37,8 +37,19 @@ bool admitted_page(const NavigationPolicy& policy, std::string_view uri) {
   return origin == "local" || is_one_of(origin, policy.page_origins);
 }
 
+bool foreign_top_navigation(const NavigationPolicy& policy, const NavigationRequest& request) {
+  // Asked of the document's response, the one question that WebKit says is the main frame's: its
+  // navigations name no frame, neither the one they come from nor the one they replace.
+  if (request.kind != NavigationKind::response || request.frame != NavigationFrame::top) {
+    return false;
+  }
+  if (request.native) return false;
+  return request.referrer.empty() || !admitted_page(policy, request.referrer);
+}
+
 NavigationVerdict decide_navigation(const NavigationPolicy& policy,
                                     const NavigationRequest& request) {
+  if (foreign_top_navigation(policy, request)) return NavigationVerdict::drop;
   switch (request.kind) {
     case NavigationKind::link_new_tab:
     case NavigationKind::blank_target:

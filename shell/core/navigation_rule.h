@@ -25,6 +25,11 @@ struct NavigationPolicy {
 // page origins). Nothing else gets the page API's calls answered.
 bool admitted_page(const NavigationPolicy& policy, std::string_view uri);
 
+// Whether a document is about to replace the window's page at another page's behest: a frame of
+// another origin (an advertisement, a widget inside the application), or a page that hides where
+// it comes from. Only the window's own pages and the native side's loads may replace it.
+bool foreign_top_navigation(const NavigationPolicy& policy, const NavigationRequest& request);
+
 NavigationVerdict decide_navigation(const NavigationPolicy& policy,
                                     const NavigationRequest& request);
 

@@ -4,8 +4,9 @@
 
 namespace shell {
 
-bool window_open_gets_view(bool user_gesture, bool from_popup) {
-  return user_gesture && !from_popup;
+bool window_open_gets_view(bool user_gesture, bool from_popup, UserGestures& gestures,
+                           UserGestures::Clock::time_point now) {
+  return user_gesture && !from_popup && gestures.spend_press(now);
 }
 
 NavigationRequest window_open_request(std::string target, ViewSize asked, ViewSize opener) {

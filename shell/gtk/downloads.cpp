@@ -62,8 +62,9 @@ struct Downloads::Active {
   std::vector<SignalConnection> connections;
 };
 
-Downloads::Downloads(DesktopNotifier& notifier, WebKitNetworkSession* session)
-    : notifier_(notifier) {
+Downloads::Downloads(DesktopNotifier& notifier, WebKitNetworkSession* session,
+                     std::span<const std::string> app_origins, UserGestures& gestures)
+    : notifier_(notifier), app_origins_(app_origins), gestures_(gestures) {
   started_ = connect(
       session, "download-started",
       +[](WebKitNetworkSession*, WebKitDownload* download, gpointer self) {
@@ -81,6 +82,19 @@ Downloads::~Downloads() {
 }
 
 void Downloads::start(WebKitDownload* download) {
+  // The download's request names the document that asked for it; WebKit names no frame.
+  WebKitURIRequest* request = webkit_download_get_request(download);
+  SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request);
+  const char* referrer = headers ? soup_message_headers_get_one(headers, "Referer") : nullptr;
+  const char* uri = webkit_uri_request_get_uri(request);
+  if (!download_allowed(app_origins_, referrer ? referrer : "", uri ? uri : "", gestures_,
+                        UserGestures::Clock::now())) {
+    std::fprintf(stderr, "download of %s refused: no gesture of the user's asked for it\n",
+                 uri ? uri : "");
+    // Cancelled at once, before it has a destination: nothing reaches the folder.
+    webkit_download_cancel(download);
+    return;
+  }
   auto owned = std::make_unique<Active>();
   Active* active = owned.get();
   active->owner = this;

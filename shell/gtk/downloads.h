@@ -7,17 +7,22 @@
 
 #include <list>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "desktop_notifier.h"
 #include "gobject_ref.h"
+#include "shell/backend/user_gestures.h"
 
 namespace shell::gtk {
 
 class Downloads {
  public:
-  // Takes every download the session starts. The notifier must outlive this.
-  Downloads(DesktopNotifier& notifier, WebKitNetworkSession* session);
+  // Takes every download the session starts, and lets go on those that the remote application
+  // (on `app_origins`) asked for, or that a gesture of the user's allows. The notifier, the
+  // origins and the gestures must outlive this.
+  Downloads(DesktopNotifier& notifier, WebKitNetworkSession* session,
+            std::span<const std::string> app_origins, UserGestures& gestures);
   Downloads(const Downloads&) = delete;
   Downloads& operator=(const Downloads&) = delete;
   ~Downloads();
@@ -30,6 +35,8 @@ class Downloads {
   void notify_saved(const std::string& path);
 
   DesktopNotifier& notifier_;
+  std::span<const std::string> app_origins_;
+  UserGestures& gestures_;
   SignalConnection started_;
   std::list<std::unique_ptr<Active>> active_;
   unsigned finished_ = 0;  // numbers the notifications, so that each download keeps its own

@@ -67,7 +67,8 @@ Expected<Ok> GtkBackend::prepare_impl(const PlatformSetup& setup) {
   if (!session) return session.error();
   session_ = std::move(session).value();
   notifier_ = std::make_unique<DesktopNotifier>(context_->identity.product_name, identifier);
-  downloads_ = std::make_unique<Downloads>(*notifier_, session_.get());
+  downloads_ =
+      std::make_unique<Downloads>(*notifier_, session_.get(), context_->page_origins, gestures_);
   remembered_ = std::make_unique<RememberedFile>(*context_);
   notifications_ = std::make_unique<Notifications>(*notifier_, *context_);
   enable_spelling();

@@ -17,6 +17,8 @@
 #include "quit_signals.h"
 #include "remembered_file.h"
 #include "shell/backend.h"
+#include "shell/backend/open_windows.h"
+#include "shell/backend/user_gestures.h"
 
 namespace shell::gtk {
 
@@ -29,6 +31,10 @@ class GtkBackend final : public Backend {
   bool software_rendering() const { return software_rendering_; }
   RememberedFile& remembered() const { return *remembered_; }
   Notifications& notifications() const { return *notifications_; }
+  // The user's presses in every window, and the windows that pages have opened: one record and
+  // one count for the whole program.
+  UserGestures& gestures() { return gestures_; }
+  OpenWindows& open_windows() { return open_windows_; }
   std::optional<LocalResponse> serve_local(std::string_view path) const {
     return serve_local_(path);
   }
@@ -57,6 +63,8 @@ class GtkBackend final : public Backend {
   // go first.
   OwnedActions app_actions_;
   SignalConnection activate_;
+  UserGestures gestures_;
+  OpenWindows open_windows_;
   Ref<WebKitNetworkSession> session_;
   std::unique_ptr<DesktopNotifier> notifier_;  // outlives the two that use it
   std::unique_ptr<Downloads> downloads_;       // before the session goes

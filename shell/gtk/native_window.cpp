@@ -1,6 +1,7 @@
 #include "native_window.h"
 
 #include <cmath>
+#include <cstdio>
 
 #ifdef GDK_WINDOWING_X11
 #include <gdk/x11/gdkx.h>
@@ -129,9 +130,11 @@ void NativeWindow::build(const WindowSettings& s) {
       },
       this));
 
-  for (auto& c : guard_navigations(view_, wiring_.on_navigation))
+  for (auto& c : guard_navigations(view_, wiring_.on_navigation, page_guard_))
     connections_.push_back(std::move(c));
-  popups_ = std::make_unique<Popups>(w, view_, wiring_.on_navigation);
+  page_guard_.gestures = &backend_.gestures();
+  popups_ = std::make_unique<Popups>(w, view_, wiring_.on_navigation, backend_.gestures(),
+                                     backend_.open_windows());
   if (!wiring_.watched_frame_url.empty() && wiring_.on_frame_request) {
     frame_requests_ =
         std::make_unique<FrameRequests>(view_, wiring_.watched_frame_url, wiring_.on_frame_request);
@@ -160,6 +163,7 @@ void NativeWindow::build(const WindowSettings& s) {
       +[](GtkWidget*, gpointer self) {
         auto* window = static_cast<NativeWindow*>(self);
         window->sign_in_.reset();
+        window->sign_in_slot_.reset();
         window->popups_.reset();
         window->frame_requests_.reset();
         window->popup_menu_.reset();
@@ -207,6 +211,7 @@ void NativeWindow::build(const WindowSettings& s) {
 }
 
 void NativeWindow::load(const std::string& url) {
+  page_guard_.native_load = true;
   auto page = wiring_.own_page ? wiring_.own_page(url) : std::nullopt;
   if (!page) {
     webkit_web_view_load_uri(view_, url.c_str());
@@ -233,8 +238,14 @@ void NativeWindow::record_presses() {
   connections_.push_back(connect(
       presses, "event",
       +[](GtkEventControllerLegacy*, GdkEvent* event, gpointer self) -> gboolean {
-        auto& press = static_cast<NativeWindow*>(self)->last_press_;
+        auto& window = *static_cast<NativeWindow*>(self);
+        auto& press = window.last_press_;
         const GdkEventType type = gdk_event_get_event_type(event);
+        // The user's own press, as the display server delivered it: what a page may do only on
+        // a gesture is allowed once for each.
+        if (type == GDK_BUTTON_PRESS || type == GDK_KEY_PRESS) {
+          window.backend_.gestures().pressed(UserGestures::Clock::now());
+        }
         if (type == GDK_BUTTON_RELEASE &&
             static_cast<int>(gdk_button_event_get_button(event)) == press.button) {
           press.device = Ref<GdkDevice>();
@@ -264,12 +275,25 @@ void NativeWindow::add_window_actions() {
 void NativeWindow::open_sign_in_impl(const std::string& url, const std::string& app_origin,
                                      std::function<void(std::optional<std::string>)> ended) {
   if (!popups_) return;  // the window is on its way out
+  sign_in_.reset();
+  sign_in_slot_.reset();
+  sign_in_slot_ = backend_.open_windows().take();
+  if (!sign_in_slot_) {
+    std::fprintf(stderr, "the sign-in window for %s is not opened: %d windows are open\n",
+                 url.c_str(), OpenWindows::kLimit);
+    // As if the user had closed it at once; answered in a later turn, as a window's end is.
+    post_to_loop([ended = std::move(ended)] {
+      if (ended) ended(std::nullopt);
+    });
+    return;
+  }
   sign_in_ = std::make_unique<SignInWindow>(
       window_.get(), view_, *popups_, wiring_.on_navigation, url, app_origin,
       [this, ended = std::move(ended)](std::optional<std::string> came_back_to) {
         // The frame loads that page next: its requests are the frame's document as well.
         if (came_back_to && frame_requests_) frame_requests_->also_watch(*came_back_to);
         sign_in_.reset();
+        sign_in_slot_.reset();
         if (ended) ended(std::move(came_back_to));
       });
 }

@@ -94,9 +94,11 @@ class NativeWindow final : public WindowBackend, public std::enable_shared_from_
   WebKitWebView* view_ = nullptr;                 // owned by the window
   Ref<WebKitUserContentManager> content_;
   Press last_press_;
+  PageGuard page_guard_;
   std::vector<SignalConnection> connections_;
   std::unique_ptr<Popups> popups_;         // closed with the window
   std::unique_ptr<SignInWindow> sign_in_;  // likewise; before the popups, whose `create` it uses
+  std::optional<OpenWindows::Slot> sign_in_slot_;  // its place among the program's windows
   std::unique_ptr<WebProcessWatch> web_process_;
   std::unique_ptr<FrameRequests> frame_requests_;
   std::unique_ptr<MediaPrompts> media_;  // with its dialog, gone before the window

@@ -10,6 +10,7 @@ namespace {
 struct Dispatch {
   const NavigationSink* sink;
   ViewRole role;
+  PageGuard* page;
 };
 
 PolicyQuestion question_of(WebKitPolicyDecisionType type) {
@@ -51,13 +52,20 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
         WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     request = navigation_request(action, facts.question == PolicyQuestion::new_window_action);
     facts.kind = request->kind;
+    if (request->user_gesture && dispatch.page && dispatch.page->gestures) {
+      dispatch.page->gestures->navigated_on_gesture(request->target, UserGestures::Clock::now());
+    }
   } else if (facts.question == PolicyQuestion::response) {
     auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
     facts.response = response_of(response);
     const char* uri =
         webkit_uri_response_get_uri(webkit_response_policy_decision_get_response(response));
-    request =
-        NavigationRequest{NavigationKind::response, NavigationFrame::top, uri ? uri : "", false};
+    request = NavigationRequest{NavigationKind::response,
+                                NavigationFrame::top,
+                                uri ? uri : "",
+                                false,
+                                referrer_of(webkit_response_policy_decision_get_request(response)),
+                                dispatch.page && dispatch.page->native_load};
   }
 
   switch (policy_step(facts)) {
@@ -76,8 +84,9 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
 
 }  // namespace
 
-SignalConnection dispatch_policy(WebKitWebView* view, const NavigationSink& sink, ViewRole role) {
-  auto owned = std::make_unique<Dispatch>(Dispatch{&sink, role});
+SignalConnection dispatch_policy(WebKitWebView* view, const NavigationSink& sink, ViewRole role,
+                                 PageGuard* page) {
+  auto owned = std::make_unique<Dispatch>(Dispatch{&sink, role, page});
   const gulong id = g_signal_connect_data(
       view, "decide-policy", G_CALLBACK(on_decide_policy), owned.release(),
       [](gpointer data, GClosure*) { std::unique_ptr<Dispatch>(static_cast<Dispatch*>(data)); },

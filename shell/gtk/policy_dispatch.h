@@ -10,7 +10,9 @@
 
 namespace shell::gtk {
 
-// Handles `decide-policy` on `view` for as long as the connection lives. `sink` must outlive it.
-SignalConnection dispatch_policy(WebKitWebView* view, const NavigationSink& sink, ViewRole role);
+// Handles `decide-policy` on `view` for as long as the connection lives. `sink`, and `page`
+// when given (a window's own view), must outlive it.
+SignalConnection dispatch_policy(WebKitWebView* view, const NavigationSink& sink, ViewRole role,
+                                 PageGuard* page = nullptr);
 
 }  // namespace shell::gtk

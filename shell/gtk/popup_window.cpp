@@ -1,13 +1,20 @@
 #include "popup_window.h"
 
+#include <cstdio>
+
 #include "policy_dispatch.h"
 #include "shell/backend/popup_rule.h"
 #include "shell/main_loop.h"
 
 namespace shell::gtk {
 
-Popups::Popups(GtkWindow* parent, WebKitWebView* opener, const NavigationSink& sink)
-    : parent_(parent), sink_(sink), self_(std::make_shared<Popups*>(this)) {
+Popups::Popups(GtkWindow* parent, WebKitWebView* opener, const NavigationSink& sink,
+               UserGestures& gestures, OpenWindows& windows)
+    : parent_(parent),
+      sink_(sink),
+      gestures_(gestures),
+      windows_(windows),
+      self_(std::make_shared<Popups*>(this)) {
   create_ = connect(
       opener, "create",
       +[](WebKitWebView* view, WebKitNavigationAction* action, gpointer self) -> GtkWidget* {
@@ -24,12 +31,20 @@ Popups::~Popups() {
 GtkWidget* Popups::create(WebKitWebView* opener, WebKitNavigationAction* action, bool from_popup) {
   // Whether the page asked for a popup is only known once WebKit has set the new view's window
   // properties, at `ready-to-show`; until then the view waits unseen.
-  if (!window_open_gets_view(webkit_navigation_action_is_user_gesture(action), from_popup)) {
+  if (!window_open_gets_view(webkit_navigation_action_is_user_gesture(action), from_popup,
+                             gestures_, UserGestures::Clock::now())) {
     return nullptr;
   }
+  // A view waiting unseen counts as well: a page could make as many of those.
+  auto slot = windows_.take();
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  auto& popup = open_.emplace_back(
-      std::make_unique<PopupWindow>(*this, opener, parent_, sink_, uri ? uri : ""));
+  if (!slot) {
+    std::fprintf(stderr, "a popup for %s is not opened: %d windows are open\n", uri ? uri : "",
+                 OpenWindows::kLimit);
+    return nullptr;
+  }
+  auto& popup = open_.emplace_back(std::make_unique<PopupWindow>(*this, opener, parent_, sink_,
+                                                                 uri ? uri : "", std::move(*slot)));
   return GTK_WIDGET(popup->view());
 }
 
@@ -42,8 +57,9 @@ void Popups::remove(PopupWindow* popup) {
 }
 
 PopupWindow::PopupWindow(Popups& owner, WebKitWebView* opener, GtkWindow* parent,
-                         const NavigationSink& sink, std::string target)
+                         const NavigationSink& sink, std::string target, OpenWindows::Slot slot)
     : owner_(owner),
+      slot_(std::move(slot)),
       parent_(parent),
       sink_(sink),
       target_(std::move(target)),

@@ -11,6 +11,8 @@
 
 #include "gobject_ref.h"
 #include "navigation_policy.h"
+#include "shell/backend/open_windows.h"
+#include "shell/backend/user_gestures.h"
 
 namespace shell::gtk {
 
@@ -20,7 +22,9 @@ class PopupWindow;
 // window.opener, work), but not its page scripts or its message channel: no page API, no bridge.
 class Popups {
  public:
-  Popups(GtkWindow* parent, WebKitWebView* opener, const NavigationSink& sink);
+  // The gestures and the count of open windows are the program's, and outlive this.
+  Popups(GtkWindow* parent, WebKitWebView* opener, const NavigationSink& sink,
+         UserGestures& gestures, OpenWindows& windows);
   ~Popups();  // closes every popup: they do not outlive their window
   Popups(const Popups&) = delete;
   Popups& operator=(const Popups&) = delete;
@@ -34,6 +38,8 @@ class Popups {
  private:
   GtkWindow* parent_;
   const NavigationSink& sink_;
+  UserGestures& gestures_;
+  OpenWindows& windows_;
   std::list<std::unique_ptr<PopupWindow>> open_;
   std::shared_ptr<Popups*> self_;  // what posted work holds, cleared when this goes away
   SignalConnection create_;
@@ -42,7 +48,7 @@ class Popups {
 class PopupWindow {
  public:
   PopupWindow(Popups& owner, WebKitWebView* opener, GtkWindow* parent, const NavigationSink& sink,
-              std::string target);
+              std::string target, OpenWindows::Slot slot);
   ~PopupWindow();
   PopupWindow(const PopupWindow&) = delete;
   PopupWindow& operator=(const PopupWindow&) = delete;
@@ -54,6 +60,7 @@ class PopupWindow {
   void show(const GdkRectangle& geometry);
 
   Popups& owner_;
+  OpenWindows::Slot slot_;  // its place among the program's windows, from its view's creation
   GtkWindow* parent_;
   const NavigationSink& sink_;
   std::string target_;

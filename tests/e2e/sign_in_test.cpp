@@ -166,7 +166,8 @@ TEST_F(SignInTest, AProviderOverPlainHttpIsNoSignInAndStaysOnTheFailureScreen) {
   ASSERT_TRUE(remote->set_signed_out("http"));
   auto app = start_app();
   ASSERT_TRUE(app);
-  // Refused in the frame as any page that will not be framed is.
+  // Refused in the frame as any page that will not be framed is: the web view cancels the
+  // frame's request at the redirect to plain http and tells nothing of where it led.
   EXPECT_TRUE(shows_failure(*app, "The application does not allow itself to be shown here."))
       << reason_line(*app) << app->standard_error();
   // Then over https, down the same way: one window, the https provider's, and no other came

@@ -25,6 +25,12 @@ struct NavigationRequest {
   NavigationFrame frame = NavigationFrame::frame;
   std::string target;  // the URL asked for
   bool user_gesture = false;
+  // The document that asked, as the request's Referer names it (empty when it names none): a page
+  // may leave it out, but cannot make it name another origin.
+  std::string referrer{};
+  // The native side's own load of the window's page (its content, a reload), which names no
+  // document.
+  bool native = false;
 };
 
 enum class NavigationVerdict {

@@ -11,6 +11,60 @@
 namespace shell {
 namespace {
 
+TEST(DownloadRule, OnlyTheApplicationsOwnDownloadsGoAheadWithoutAGesture) {
+  const std::vector<std::string> app{"https://app.example:8443"};
+  const std::string file = "https://ads.example/free.desktop";
+  const auto now = UserGestures::Clock::now();
+  struct Case {
+    const char* what;
+    const char* referrer;
+    bool gestured_navigation;
+    bool pressed;
+    bool allowed;
+  } cases[] = {
+      {"the application's, without a click", "https://app.example:8443/inbox", false, false, true},
+      {"the application's, after a click", "https://app.example:8443/", true, true, true},
+      {"a foreign frame's drive-by", "https://ads.example/slot", false, false, false},
+      {"a foreign frame's with a synthetic gesture", "https://ads.example/slot", true, false,
+       false},
+      {"a foreign frame's while the user types elsewhere", "https://ads.example/slot", false, true,
+       false},
+      {"a foreign frame's on its user's click", "https://ads.example/slot", true, true, true},
+      {"one that hides where it comes from", "", false, false, false},
+      {"one that hides it, on a click", "", true, true, true},
+      {"another port of the application's host", "https://app.example/", false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    UserGestures gestures;
+    if (c.gestured_navigation) gestures.navigated_on_gesture(file, now);
+    if (c.pressed) gestures.pressed(now);
+    EXPECT_EQ(download_allowed(app, c.referrer, file, gestures, now), c.allowed);
+  }
+}
+
+TEST(DownloadRule, OneClickInAForeignFrameSavesOneFile) {
+  const std::vector<std::string> app{"https://app.example:8443"};
+  const auto now = UserGestures::Clock::now();
+  UserGestures gestures;
+  gestures.pressed(now);
+  // Every download its click handler starts carries WebKit's gesture.
+  for (int i = 0; i < 5; ++i)
+    gestures.navigated_on_gesture("https://ads.example/" + std::to_string(i), now);
+  EXPECT_TRUE(
+      download_allowed(app, "https://ads.example/", "https://ads.example/0", gestures, now));
+  EXPECT_FALSE(
+      download_allowed(app, "https://ads.example/", "https://ads.example/1", gestures, now));
+  // The application's own need no press, and leave the next press for the next click.
+  EXPECT_TRUE(download_allowed(app, "https://app.example:8443/", "https://app.example:8443/f",
+                               gestures, now));
+  gestures.pressed(now);
+  EXPECT_TRUE(download_allowed(app, "https://app.example:8443/", "https://app.example:8443/g",
+                               gestures, now));
+  EXPECT_TRUE(
+      download_allowed(app, "https://ads.example/", "https://ads.example/2", gestures, now));
+}
+
 TEST(DownloadRule, OnlyAnUnshowableResponseWithContentIsDownloaded) {
   struct Case {
     bool showable;

@@ -58,6 +58,14 @@ TEST(FrameDocument, IsJudgedOnWhatItsRequestMet) {
        {{}, false, LoadError::cancelled},
        State::failed,
        FrameFailure::framing_refused},
+      {"sent on from https to plain http, which may not be framed",
+       {{}, false, LoadError::cancelled, false, true},
+       State::failed,
+       FrameFailure::insecure_redirect},
+      {"sent on to plain http, then any other error",
+       {{}, false, LoadError::other, false, true},
+       State::failed,
+       FrameFailure::insecure_redirect},
       {"cancelled after its response",
        {200, false, LoadError::cancelled},
        State::failed,
@@ -114,9 +122,10 @@ TEST(FrameRecovery, TriesAgainOnAScheduleThatTheUserStartsOver) {
 
 TEST(FrameRecovery, WaitsForTheUserWhenTheFailureWillNotHeal) {
   const FrameRecovery::Clock::time_point t0{};
-  for (FrameFailure failure : {FrameFailure::certificate_name, FrameFailure::certificate_expired,
-                               FrameFailure::certificate_untrusted, FrameFailure::framing_refused,
-                               FrameFailure::sign_in_left, FrameFailure::sign_in_loop}) {
+  for (FrameFailure failure :
+       {FrameFailure::certificate_name, FrameFailure::certificate_expired,
+        FrameFailure::certificate_untrusted, FrameFailure::framing_refused,
+        FrameFailure::insecure_redirect, FrameFailure::sign_in_left, FrameFailure::sign_in_loop}) {
     SCOPED_TRACE(failure_name(failure));
     FrameRecovery recovery;
     recovery.tried(false, t0);

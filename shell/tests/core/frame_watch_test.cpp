@@ -219,16 +219,39 @@ TEST(FrameWatch, ClosingTheSignInWindowFailsUntilTryAgainWhichSignsInAgain) {
 }
 
 TEST(FrameWatch, WhatNoSignInCanMendFailsAsARefusalToBeFramed) {
-  for (const auto& report :
-       {refused_at("http://id.example/login"), refused_at("https://app.example/login"),
-        FrameRequestReport{Kind::failed, 0, 0, LoadError::cancelled, "", "https://app.example/",
-                           false}}) {
+  for (const auto& report : {refused_at("https://app.example/login"),
+                             FrameRequestReport{Kind::failed, 0, 0, LoadError::cancelled, "",
+                                                "https://app.example/", false}}) {
     SCOPED_TRACE(report.url);
     Watched w;
     w.watch.document_replaced(false);
     w.request(1, {report});
     EXPECT_TRUE(w.sign_ins.empty());
     EXPECT_EQ(w.last()["failure"], "framing-refused");
+  }
+}
+
+TEST(FrameWatch, ARedirectToPlainHttpFailsWithAReasonOfItsOwn) {
+  struct Case {
+    FrameRequestReport report;
+    const char* failure;
+  } cases[] = {
+      {refused_at("http://id.example/login"), "insecure-redirect"},
+      {refused_at("http://app.example/"), "insecure-redirect"},
+      {refused_at("HTTP://app.example/"), "insecure-redirect"},
+      // The frame's own address on plain http was asked for, not sent to: no redirect of https.
+      {FrameRequestReport{Kind::failed, 0, 0, LoadError::cancelled, "", "http://app.example/",
+                          false},
+       "framing-refused"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.report.url);
+    Watched w;
+    w.watch.document_replaced(false);
+    w.request(1, {c.report});
+    EXPECT_TRUE(w.sign_ins.empty());
+    EXPECT_EQ(w.last()["failure"], c.failure);
+    EXPECT_EQ(w.last()["retryIn"], nullptr) << "a server's setting does not mend by itself";
   }
 }
 

@@ -111,9 +111,49 @@ TEST_F(NavigationRule, DecidesEveryKindOfNavigation) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.target) + " kind " + std::to_string(static_cast<int>(c.kind)) +
                  (c.frame == Frame::top ? " top" : " frame") + (c.gesture ? " gesture" : ""));
-    NavigationRequest request{c.kind, c.frame, c.target, c.gesture};
+    // Asked for by the application itself: who asks is the next test's.
+    NavigationRequest request{c.kind, c.frame, c.target, c.gesture, kRemote};
     EXPECT_STREQ(name(decide_navigation(policy, request)), name(c.verdict));
   }
+}
+
+TEST_F(NavigationRule, OnlyTheWindowsOwnPagesAndTheNativeSideReplaceTheWindowsPage) {
+  struct Case {
+    const char* what;
+    const char* referrer;
+    bool native;
+    const char* target;
+    Verdict verdict;
+  } cases[] = {
+      {"the application's own top.location", "https://app.example:8443/inbox", false, kRemote,
+       Verdict::stay},
+      {"the host page's", "demoapp://localhost/index.html", false, kRemote, Verdict::stay},
+      {"a frame of another origin inside it", "https://ads.example/slot", false, kRemote,
+       Verdict::drop},
+      {"another port of the remote host", "https://app.example/", false, kRemote, Verdict::drop},
+      {"plain http on the remote host", "http://app.example:8443/", false, kRemote, Verdict::drop},
+      {"a frame that hides where it comes from", "", false, kRemote, Verdict::drop},
+      {"a sandboxed frame (an opaque origin)", "null", false, kRemote, Verdict::drop},
+      {"the native side's load of its content", "", true, kRemote, Verdict::stay},
+      // A native load still meets the rule of where the window's page may be.
+      {"the native side's load elsewhere", "", true, kForeign, Verdict::drop},
+      {"the application sent elsewhere", "https://app.example:8443/", false, kForeign,
+       Verdict::drop},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const NavigationRequest request{Kind::response, Frame::top, c.target,
+                                    false,          c.referrer, c.native};
+    EXPECT_STREQ(name(decide_navigation(policy, request)), name(c.verdict));
+    EXPECT_EQ(foreign_top_navigation(policy, request),
+              c.verdict == Verdict::drop && std::string(c.target) == kRemote);
+  }
+  // A frame's own navigations are the frame's, whoever asks: only the window's page is guarded.
+  EXPECT_EQ(decide_navigation(
+                policy, {Kind::response, Frame::frame, kRemote, false, "https://ads.example/slot"}),
+            Verdict::stay);
+  EXPECT_EQ(decide_navigation(policy, {Kind::script, Frame::frame, kRemote, false, ""}),
+            Verdict::stay);
 }
 
 TEST_F(NavigationRule, WithoutARemoteOriginOnlyTheLocalPageIsAdmitted) {

@@ -8,10 +8,33 @@ namespace shell {
 namespace {
 
 TEST(PopupRule, OnlyAGestureOfAWindowsPageGetsAView) {
-  EXPECT_TRUE(window_open_gets_view(true, false));
-  EXPECT_FALSE(window_open_gets_view(false, false));
-  EXPECT_FALSE(window_open_gets_view(true, true));  // a popup's own popups
-  EXPECT_FALSE(window_open_gets_view(false, true));
+  const auto now = UserGestures::Clock::now();
+  struct Case {
+    bool gesture, from_popup, pressed, gets_view;
+  } cases[] = {
+      {true, false, true, true},   {false, false, true, false},
+      {true, false, false, false},  // WebKit's word without a real press: a synthetic gesture
+      {true, true, true, false},    // a popup's own popups
+      {false, true, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.gesture << c.from_popup << c.pressed);
+    UserGestures gestures;
+    if (c.pressed) gestures.pressed(now);
+    EXPECT_EQ(window_open_gets_view(c.gesture, c.from_popup, gestures, now), c.gets_view);
+  }
+}
+
+TEST(PopupRule, OnePressOpensOneWindowHoweverManyItsHandlerAsksFor) {
+  const auto now = UserGestures::Clock::now();
+  UserGestures gestures;
+  gestures.pressed(now);
+  EXPECT_TRUE(window_open_gets_view(true, false, gestures, now));
+  for (int i = 0; i < 499; ++i) EXPECT_FALSE(window_open_gets_view(true, false, gestures, now));
+  // The next press allows the next one; one refused without a gesture spends nothing.
+  gestures.pressed(now + std::chrono::seconds(1));
+  EXPECT_FALSE(window_open_gets_view(false, false, gestures, now + std::chrono::seconds(1)));
+  EXPECT_TRUE(window_open_gets_view(true, false, gestures, now + std::chrono::seconds(1)));
 }
 
 TEST(PopupRule, APopupIsToldByASizeOtherThanTheOpeners) {

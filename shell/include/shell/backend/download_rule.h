@@ -4,8 +4,11 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+
+#include "shell/backend/user_gestures.h"
 
 namespace shell {
 
@@ -20,6 +23,15 @@ struct ResponseFacts {
 // without a word; but only one with content: an empty answer is not a file. A showable one stays
 // WebKit's, which downloads attachments itself.
 bool response_becomes_download(const ResponseFacts& response);
+
+// Whether a download that has started may go on. The remote application's own downloads (its
+// origins are `app_origins`) go ahead as it asks, with or without a click. Any other page's (a
+// frame of another origin inside the application, or one that leaves out its referrer, which no
+// page can make name another origin) only on its user's gesture: a navigation to `url` that
+// WebKit said came from a gesture, and a real press that allowed nothing yet, which this spends.
+bool download_allowed(std::span<const std::string> app_origins, std::string_view referrer,
+                      std::string_view url, UserGestures& gestures,
+                      UserGestures::Clock::time_point now);
 
 // The user's download folder: the user-folder file's, else ~/Downloads, which is what the
 // desktop's own set-up makes.

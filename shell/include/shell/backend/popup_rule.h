@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "shell/backend/user_gestures.h"
 #include "shell/navigation.h"
 
 namespace shell {
@@ -17,8 +18,10 @@ inline constexpr ViewSize kPopupDefaultSize{500, 600};
 
 // Whether WebKit's `create` gets a view. The navigation rule drops every window.open() that no
 // gesture of the user's made, so none is worth a view; and a popup opens no popup of its own:
-// sign-in flows do not need one.
-bool window_open_gets_view(bool user_gesture, bool from_popup);
+// sign-in flows do not need one. A gesture is WebKit's word and a real press that opened nothing
+// yet, which this spends: one click, one window, however many a page asks for in its handler.
+bool window_open_gets_view(bool user_gesture, bool from_popup, UserGestures& gestures,
+                           UserGestures::Clock::time_point now);
 
 // What a window.open() asks for, told once WebKit has set the new view's geometry. WebKit gives
 // every new window a geometry, and a window.open() that asked for no size gets the opener's: so
