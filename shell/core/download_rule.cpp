@@ -62,4 +62,19 @@ DownloadNotice download_saved_notice(std::string_view path) {
   return {"Download complete", std::string(name) + " is in " + std::string(folder)};
 }
 
+DownloadNotice download_failed_notice(std::string_view name, std::string_view url,
+                                      std::string_view why) {
+  std::string shown(name);
+  if (shown.empty()) {
+    std::string_view path = url.substr(0, url.find_first_of("?#"));
+    while (!path.empty() && path.back() == '/') path.remove_suffix(1);
+    const auto slash = path.rfind('/');
+    const std::string_view last = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    // "https:" alone, or nothing: no name to give, so the address says which one it was.
+    shown = last.empty() || last.back() == ':' ? std::string(url) : safe_file_name(last);
+  }
+  if (shown.empty()) shown = "A download";
+  return {"Download failed", shown + " could not be saved: " + std::string(why)};
+}
+
 }  // namespace shell

@@ -58,7 +58,9 @@ struct Downloads::Active {
   std::string folder;
   std::string name;       // the safe name the user will find it under, or a numbered one
   std::string temporary;  // where the data goes until it is complete
+  std::string url;
   bool failed = false;
+  std::string why;  // with failed: what the user is told
   std::vector<SignalConnection> connections;
 };
 
@@ -99,6 +101,7 @@ void Downloads::start(WebKitDownload* download) {
   Active* active = owned.get();
   active->owner = this;
   active->download = Ref<WebKitDownload>::share(download);
+  active->url = uri ? uri : "";
   active_.push_back(std::move(owned));
 
   // Decided at once, with no dialog: the name the server suggests, made safe. The data goes to
@@ -111,6 +114,7 @@ void Downloads::start(WebKitDownload* download) {
         active.name = safe_file_name(suggested ? suggested : "");
         if (g_mkdir_with_parents(active.folder.c_str(), 0755) != 0) {
           std::fprintf(stderr, "cannot make the download folder %s\n", active.folder.c_str());
+          active.why = "the download folder " + active.folder + " cannot be made";
           webkit_download_cancel(download);
           return TRUE;
         }
@@ -118,6 +122,7 @@ void Downloads::start(WebKitDownload* download) {
         const int fd = g_mkstemp(pattern.data());
         if (fd < 0) {
           std::fprintf(stderr, "cannot write in the download folder %s\n", active.folder.c_str());
+          active.why = "the download folder " + active.folder + " is not writable";
           webkit_download_cancel(download);
           return TRUE;
         }
@@ -134,8 +139,11 @@ void Downloads::start(WebKitDownload* download) {
       +[](WebKitDownload*, GError* error, gpointer data) {
         auto& active = *static_cast<Active*>(data);
         active.failed = true;
-        std::fprintf(stderr, "download of %s failed: %s\n", active.name.c_str(),
-                     error ? error->message : "unknown error");
+        // Our own cancel above has said why already; WebKit's words are for the rest.
+        if (active.why.empty()) active.why = error ? error->message : "unknown error";
+        std::fprintf(stderr, "download of %s failed: %s\n",
+                     active.name.empty() ? active.url.c_str() : active.name.c_str(),
+                     active.why.c_str());
       },
       active));
 
@@ -159,18 +167,26 @@ void Downloads::notify_saved(const std::string& path) {
   });
 }
 
+// Says that a download came to nothing, and why: the user may be waiting for it.
+void Downloads::notify_failed(const Active& active) {
+  const DownloadNotice notice = download_failed_notice(active.name, active.url, active.why);
+  notifier_.show("download-" + std::to_string(++finished_), notice.title, notice.body, {});
+}
+
 void Downloads::end(Active* active) {
-  if (!active->temporary.empty()) {
-    if (active->failed) {
-      g_unlink(active->temporary.c_str());
-    } else if (auto saved = move_to_free_name(active->temporary, active->folder, active->name)) {
+  if (!active->temporary.empty() && !active->failed) {
+    if (auto saved = move_to_free_name(active->temporary, active->folder, active->name)) {
       notify_saved(*saved);
+      active->temporary.clear();
     } else {
       std::fprintf(stderr, "cannot save the download %s in %s\n", active->name.c_str(),
                    active->folder.c_str());
-      g_unlink(active->temporary.c_str());
+      active->failed = true;
+      active->why = "it cannot be written to " + active->folder;
     }
   }
+  if (!active->temporary.empty()) g_unlink(active->temporary.c_str());
+  if (active->failed) notify_failed(*active);
   // GLib holds the download for the rest of this emission, and disconnecting a handler while
   // it runs is allowed, so the record can go now.
   active_.remove_if([active](const auto& owned) { return owned.get() == active; });

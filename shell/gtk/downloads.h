@@ -33,6 +33,7 @@ class Downloads {
   void start(WebKitDownload* download);
   void end(Active* active);
   void notify_saved(const std::string& path);
+  void notify_failed(const Active& active);
 
   DesktopNotifier& notifier_;
   std::span<const std::string> app_origins_;

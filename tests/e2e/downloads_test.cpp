@@ -199,6 +199,15 @@ TEST_F(DownloadTest, ADownloadCutOffByTheServerLeavesNoFile) {
   // The program goes on downloading.
   follow("name=after.bin&size=500");
   EXPECT_EQ(wait_for_files(1), (std::set<std::string>{"after.bin"})) << app->standard_error();
+
+  // The user was told of both: the one that came to nothing, and the one that arrived.
+  ASSERT_TRUE(eventually([&] { return daemon->displayed() == 2; }, 10s)) << daemon->log();
+  auto history = daemon->close_all_and_read_history();
+  ASSERT_EQ(history.size(), 2u) << daemon->log();
+  EXPECT_EQ(history[0].summary, "Download failed");
+  EXPECT_TRUE(history[0].body.starts_with("cut.bin could not be saved: ")) << history[0].body;
+  EXPECT_EQ(history[1].summary, "Download complete");
+  EXPECT_EQ(history[1].body, "after.bin is in " + folder());
 }
 
 }  // namespace

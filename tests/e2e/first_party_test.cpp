@@ -103,14 +103,14 @@ TEST_F(FirstPartyTest, StorageAndSameSiteCookiesAreTheApplicationsOwnAndOutlastA
   EXPECT_EQ(in_frame(kReadStorage), (Json{{"ok", true}, {"value", expected}}));
 }
 
-// The host page's address is the program's own: the application's first request does not carry
-// it as its referrer, on the first load nor on a retry.
+// The host page's address is the program's own: the application's first request carries only
+// their shared origin as its referrer, on the first load and on a retry.
 TEST_F(FirstPartyTest, TheApplicationIsNotToldTheHostPagesAddress) {
   ASSERT_TRUE(start_remote());
   auto app = start_loaded();
   ASSERT_TRUE(app);
-  EXPECT_EQ(in_frame("window.before = true; return document.referrer;"),
-            (Json{{"ok", true}, {"value", ""}}));
+  const Json origin_only{{"ok", true}, {"value", remote->origin() + "/"}};
+  EXPECT_EQ(in_frame("window.before = true; return document.referrer;"), origin_only);
   app->value(
       "const frame = document.getElementById('app-frame'); frame.src = frame.src;"
       "return true;");
@@ -120,7 +120,7 @@ TEST_F(FirstPartyTest, TheApplicationIsNotToldTheHostPagesAddress) {
         return in_frame("return !window.before;") == Json{{"ok", true}, {"value", true}};
       },
       20s));
-  EXPECT_EQ(in_frame("return document.referrer;"), (Json{{"ok", true}, {"value", ""}}));
+  EXPECT_EQ(in_frame("return document.referrer;"), origin_only);
 }
 
 TEST_F(FirstPartyTest, TheApplicationIsAnsweredAsTheHostPageIsAndAFrameInsideItByNothing) {

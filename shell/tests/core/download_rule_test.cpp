@@ -129,5 +129,26 @@ TEST(DownloadRule, TheNoticeSaysWhereTheFileIs) {
   }
 }
 
+TEST(DownloadRule, TheFailureNoticeNamesTheDownloadAndWhy) {
+  struct Case {
+    const char* name;
+    const char* url;
+    const char* body;
+  } cases[] = {
+      {"report.pdf", "https://app.example/export?id=1", "report.pdf could not be saved: cut off"},
+      // Before the server named it: the address's last part, made safe.
+      {"", "https://app.example/files/q3.csv?x=1#y", "q3.csv could not be saved: cut off"},
+      {"", "https://app.example/files/../.hidden/", "hidden could not be saved: cut off"},
+      {"", "https://app.example/", "app.example could not be saved: cut off"},
+      {"", "", "A download could not be saved: cut off"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    const auto notice = download_failed_notice(c.name, c.url, "cut off");
+    EXPECT_EQ(notice.title, "Download failed");
+    EXPECT_EQ(notice.body, c.body);
+  }
+}
+
 }  // namespace
 }  // namespace shell

@@ -58,4 +58,9 @@ struct DownloadNotice {
 // "report.pdf is in /home/ada/Downloads" for the saved file's path.
 DownloadNotice download_saved_notice(std::string_view path);
 
+// "report.pdf could not be saved: <why>" for a download that ended without a file. `name` is the
+// safe name it was to have; before the server suggested one, the last part of its `url` stands in.
+DownloadNotice download_failed_notice(std::string_view name, std::string_view url,
+                                      std::string_view why);
+
 }  // namespace shell
