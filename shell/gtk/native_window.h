@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "frame_documents.h"
 #include "frame_requests.h"
 #include "gobject_ref.h"
 #include "media_prompts.h"
@@ -93,7 +94,8 @@ class NativeWindow final : public WindowBackend, public std::enable_shared_from_
   std::unique_ptr<SignInWindow> sign_in_;  // likewise; before the popups, whose `create` it uses
   std::unique_ptr<WebProcessWatch> web_process_;
   std::unique_ptr<FrameRequests> frame_requests_;
-  std::unique_ptr<MediaPrompts> media_;  // with its dialog, gone before the window
+  std::unique_ptr<FrameDocuments> frame_documents_;  // uses content_, so after it
+  std::unique_ptr<MediaPrompts> media_;              // with its dialog, gone before the window
   std::unique_ptr<PopupMenu> popup_menu_;
   std::unique_ptr<WindowZoom> zoom_;  // none when the settings leave zoom to the page
   OwnedActions actions_;

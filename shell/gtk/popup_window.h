@@ -11,6 +11,7 @@
 
 #include "gobject_ref.h"
 #include "navigation_policy.h"
+#include "site_header.h"
 
 namespace shell::gtk {
 
@@ -60,6 +61,7 @@ class PopupWindow {
   int opener_width_, opener_height_;  // what WebKit gives a new window that asks for no size
   Ref<WebKitWebView> view_;
   Ref<GtkWindow> window_;
+  std::unique_ptr<SiteHeader> header_;  // once shown
   bool window_destroyed_ = false;
   GdkRectangle geometry_{};
   Ref<GCancellable> cancel_ = Ref<GCancellable>::adopt(g_cancellable_new());

@@ -204,6 +204,11 @@ Json AppProcess::popup_views() {
   return answer ? (*answer)["value"] : Json::object();
 }
 
+Json AppProcess::windows() {
+  auto answer = request(Json{{"windows", true}}, 5s);
+  return answer ? (*answer)["value"] : Json::array();
+}
+
 namespace {
 std::vector<std::string> lines_of(const std::string& path) {
   std::vector<std::string> lines;

@@ -61,6 +61,8 @@ class AppProcess {
   Json command_counts();
   // From the probe: {"made": n, "alive": m}, the popups' web views made and not yet finalised.
   Json popup_views();
+  // From the probe: the shown windows, [{"title", "header": {name: {"text", "visible"}}}].
+  Json windows();
 
   std::vector<std::string> opener_calls() const;
   // The URL the opener was given in each call, in order.
