@@ -135,7 +135,8 @@ TEST_F(NavigationTest, ASignInPopupOpensOverTheWindowAnswersItsOpenerAndCloses) 
       5s))
       << at.width << "x" << at.height;
   EXPECT_LE(at.width, 540);
-  EXPECT_NE(desktop->decorated(popup), std::optional<bool>(false));
+  // Its title bar is its own header bar, which names its site: the window manager draws none.
+  EXPECT_TRUE(app->own_title_bar(title)) << app->windows().dump();
   EXPECT_NEAR(at.x + at.width / 2, main.x + main.width / 2, 40);
   EXPECT_NEAR(at.y + at.height / 2, main.y + main.height / 2, 60);
 

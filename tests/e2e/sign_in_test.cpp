@@ -135,7 +135,8 @@ TEST_F(SignInTest, ClosingTheSignInWindowShowsWhyAndTryAgainOpensItAgain) {
   ASSERT_TRUE(one_sign_in_window(*app)) << app->standard_error();
   ASSERT_TRUE(eventually([&] { return provider_runs().size() == 1; }));
   const ::Window sign_in = desktop->windows_titled(sign_in_title())[0];
-  EXPECT_NE(desktop->decorated(sign_in), std::optional<bool>(false));
+  // Its title bar is its own header bar, which names its site: the window manager draws none.
+  EXPECT_TRUE(app->own_title_bar(sign_in_title())) << app->windows().dump();
   const Rect main = desktop->frame_geometry(app->window());
   Rect at;
   EXPECT_TRUE(eventually(

@@ -209,6 +209,16 @@ Json AppProcess::windows() {
   return answer ? (*answer)["value"] : Json::array();
 }
 
+bool AppProcess::own_title_bar(const std::string& title) {
+  for (const auto& window : windows()) {
+    if (window.value("title", "") == title && window.value("decorated", false) &&
+        window["header"].contains("site")) {
+      return true;
+    }
+  }
+  return false;
+}
+
 namespace {
 std::vector<std::string> lines_of(const std::string& path) {
   std::vector<std::string> lines;

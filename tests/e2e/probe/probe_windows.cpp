@@ -29,7 +29,9 @@ nlohmann::json toplevel_windows() {
       const char* title = gtk_window_get_title(window);
       nlohmann::json labels = nlohmann::json::object();
       if (GtkWidget* bar = gtk_window_get_titlebar(window)) collect_labels(bar, labels);
-      windows.push_back({{"title", title ? title : ""}, {"header", labels}});
+      windows.push_back({{"title", title ? title : ""},
+                         {"decorated", static_cast<bool>(gtk_window_get_decorated(window))},
+                         {"header", labels}});
     }
     g_object_unref(window);
   }

@@ -6,7 +6,8 @@
 
 namespace quillmoor::test {
 
-// [{"title": ..., "header": {"<label name>": {"text": ..., "visible": bool}, ...}}, ...]
+// [{"title": ..., "decorated": bool,
+//   "header": {"<label name>": {"text": ..., "visible": bool}, ...}}, ...]
 nlohmann::json toplevel_windows();
 
 }  // namespace quillmoor::test
