@@ -8,10 +8,12 @@ constexpr const char* kWorld = "quillmoor-frame-documents";
 constexpr const char* kChannel = "frameDocument";
 
 // Read in this world, `window`, `parent`, `top` and `location` are the browser's own, whatever
-// the frame's page has done to its globals.
+// the frame's page has done to its globals. WebKit runs the window's scripts in its popups too,
+// and their messages do not say which view sent them: a popup's page has an opener, the window's
+// own page none, as the page API tells them apart.
 constexpr const char* kReport = R"js(
 (() => {
-  if (window === window.top || window.parent !== window.top) return;
+  if (window === window.top || window.parent !== window.top || window.top.opener !== null) return;
   window.webkit.messageHandlers.frameDocument.postMessage(location.href);
 })();
 )js";

@@ -3,7 +3,9 @@
 // frames inside them), reported as each begins, with its address. WebKit tells the embedder
 // nothing of which frame a navigation or a response is for, so a script of a world of its own
 // reports from inside each such frame, on a channel of that world: the frame's own scripts can
-// neither reach the channel nor change what that world's script reads of its location.
+// neither reach the channel nor change what that world's script reads of its location. WebKit
+// runs the script in the window's popups as well; it reports only under a top-level page that has
+// no opener, which the window's own page never has and a popup's page has until it drops it.
 
 #include <webkit/webkit.h>
 

@@ -175,6 +175,31 @@ TEST_F(SiteIdentityTest, APopupNamesItsSiteAndFollowsItsPageToAnotherSite) {
   EXPECT_EQ((*window)["title"], other + " \u2014 " + kOurTitle);
   EXPECT_TRUE(x_window_titled(other + " \u2014 " + kOurTitle));
   EXPECT_FALSE(window_on(*app, own)) << all_windows(*app);
+
+  // A frame of the popup's page is no frame of the main window's: the main window names nothing
+  // for it. Then the main window's own frame to another site, down the same way, is named alone.
+  app->value(
+      "window.namedSites = [];"
+      "new MutationObserver(() => {"
+      "  const named = document.getElementById('frame-site-host').textContent;"
+      "  if (named !== '' && namedSites.at(-1) !== named) namedSites.push(named);"
+      "})"
+      ".observe(document.getElementById('frame-site-host'), {childList: true, subtree: true,"
+      "  characterData: true});");
+  auto elsewhere = SampleApp::start();
+  ASSERT_TRUE(elsewhere);
+  const std::string framing = "https://localhost:" + std::to_string(remote->port()) +
+                              "/where/framing?frame=" + elsewhere->origin() + "/where/inner";
+  ASSERT_EQ(
+      in_frame("window.signinPopup.location = " + Json(framing).dump() + "; return true;")["ok"],
+      true);
+  ASSERT_TRUE(remote->wait_line("log where loaded /where/framing", 15s));
+  ASSERT_TRUE(elsewhere->wait_line("log where loaded /where/inner", 15s));
+  in_frame("setTimeout(() => { location.href = " + Json(remote->url("/where/controlled")).dump() +
+           ".replace('127.0.0.1', 'localhost'); }, 0); return true;");
+  EXPECT_TRUE(app->page_eventually("document.getElementById('frame-site-host').textContent === " +
+                                   Json(other).dump()));
+  EXPECT_EQ(app->value("return namedSites;"), Json::array({other}));
 }
 
 TEST_F(SiteIdentityTest, TheMainWindowNamesTheSiteItsFrameWasTakenTo) {

@@ -3,6 +3,7 @@
 //   /where/sign-in    redirects to /where/provider on https://localhost:<same port>: as the
 //                     application's home (`home /where/sign-in`), a sign-in through a provider
 //   /where/provider   a page that refuses to be framed, as a provider's does
+//   /where/framing    a page that frames the address in its `frame` query
 //   /where/<other>    a page that any site may frame
 // Each is titled by its `title` query (document.title) and knows the server's plain-http origin
 // as `window.plainOrigin` (the plain-http port is opened for the first of them). The provider
@@ -41,6 +42,14 @@ inline std::optional<SitePage> site_page(std::string_view path, int https_port, 
 (() => {
   const title = new URLSearchParams(location.search).get("title");
   if (title !== null) document.title = title;
+  const inner = new URLSearchParams(location.search).get("frame");
+  if (location.pathname === "/where/framing" && inner !== null) {
+    const frame = document.createElement("iframe");
+    frame.src = inner;
+    document.body.appendChild(frame);
+  }
+  window.addEventListener("load", () => fetch("/__control/log", {method: "POST",
+      body: "where loaded " + location.pathname, keepalive: true}));
   window.plainOrigin = "http://localhost:)";
   page.body += std::to_string(http_port);
   page.body += R"(";
