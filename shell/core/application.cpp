@@ -6,6 +6,7 @@
 #include "origin.h"
 #include "page_call.h"
 #include "plugin_page_scripts.h"
+#include "shell/backend/site_identity.h"
 #include "shell/backend/web_process_deaths.h"
 #include "shell/fatal.h"
 #include "shell/guarded.h"
@@ -48,6 +49,17 @@ void Application::Impl::on_ready() {
       wiring.watched_frame_url = context.watched_frame->url;
       wiring.on_frame_request = [watch](const FrameRequestReport& report) {
         watch->report(report);
+      };
+      // The frameless window has no bar of its own to name a site in: its page does, above the
+      // frame, whenever the frame holds another origin's document.
+      wiring.on_frame_document = [this, label = settings.label,
+                                  origin =
+                                      origin_of(context.local_scheme, context.watched_frame->url)](
+                                     const std::string& url) {
+        const auto site = foreign_frame_site(origin, url);
+        Json word{{"site", nullptr}};
+        if (site) word = {{"site", site->site}, {"secure", site->connection == Connection::secure}};
+        modules->emit_kept(label, kFrameSiteEvent, word);
       };
     }
     wiring.on_document = [this, label = settings.label, watch](const std::string& uri) {

@@ -32,6 +32,9 @@
 namespace shell {
 
 inline constexpr const char* kFrameEvent = "shell://frame";
+// The site of the frame's document while it is not the remote application's own, kept:
+//   {"site": "host[:port]", "secure": bool}, or {"site": null} once it is back.
+inline constexpr const char* kFrameSiteEvent = "shell://frame-site";
 
 class FrameWatch {
  public:

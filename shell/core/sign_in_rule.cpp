@@ -1,6 +1,7 @@
 #include "shell/backend/sign_in_rule.h"
 
 #include "origin.h"
+#include "shell/url_scheme.h"
 #include "url.h"
 
 namespace shell {
@@ -24,6 +25,28 @@ SignInVerdict decide_refused_document(const RefusedDocument& refused) {
 
 bool sign_in_came_back(std::string_view app_origin, std::string_view url) {
   return !app_origin.empty() && origin_of("", url) == app_origin;
+}
+
+SignInStep decide_sign_in_navigation(const NavigationRequest& request) {
+  switch (request.kind) {
+    case NavigationKind::link_new_tab:
+    case NavigationKind::blank_target:
+    case NavigationKind::window_open:
+    case NavigationKind::window_open_popup:
+      return SignInStep::window_rule;
+    case NavigationKind::link:
+    case NavigationKind::script:
+    case NavigationKind::response:
+      break;
+  }
+  const std::string scheme = url_scheme(request.target);
+  if (scheme.empty() || scheme == "http") return SignInStep::refuse;
+  // A navigation of the web view names no frame, so it may be a frame's; a response says when it
+  // is the window's page.
+  if (request.frame != NavigationFrame::top) return SignInStep::go;
+  if (scheme == "about") return SignInStep::go;
+  const auto url = parse_url(request.target);
+  return url && scheme == "https" && !url->host.empty() ? SignInStep::go : SignInStep::refuse;
 }
 
 }  // namespace shell

@@ -12,13 +12,17 @@ bool opens_another_window(NavigationKind kind) {
 
 PolicyStep policy_step(const PolicyFacts& facts) {
   const bool popup = facts.view == ViewRole::popup;
+  const bool sign_in = facts.view == ViewRole::sign_in;
   switch (facts.question) {
     case PolicyQuestion::navigation_action:
+      if (sign_in) return PolicyStep::navigation;
       if (popup && !opens_another_window(facts.kind)) return PolicyStep::webkit;
       return PolicyStep::navigation;
     case PolicyQuestion::new_window_action:
       return opens_another_window(facts.kind) ? PolicyStep::navigation : PolicyStep::webkit;
     case PolicyQuestion::response:
+      if (sign_in)
+        return facts.response.main_resource ? PolicyStep::navigation : PolicyStep::webkit;
       if (popup) return PolicyStep::webkit;
       if (response_becomes_download(facts.response)) return PolicyStep::download;
       return facts.response.main_resource ? PolicyStep::navigation : PolicyStep::webkit;

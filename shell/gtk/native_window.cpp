@@ -91,6 +91,10 @@ void NativeWindow::build(const WindowSettings& s) {
       },
       this));
 
+  if (wiring_.on_frame_document) {
+    frame_documents_ = std::make_unique<FrameDocuments>(content_.get(), wiring_.on_frame_document);
+  }
+
   view_ = create_web_view(backend_.session(), s, content_.get(), backend_.software_rendering(),
                           backend_.context().mock_capture_devices);
   GtkWidget* view = GTK_WIDGET(view_);

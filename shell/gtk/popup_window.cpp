@@ -95,6 +95,7 @@ PopupWindow::PopupWindow(Popups& owner, WebKitWebView* opener, GtkWindow* parent
 PopupWindow::~PopupWindow() {
   g_cancellable_cancel(cancel_.get());
   connections_.clear();
+  header_.reset();
   if (window_ && !window_destroyed_) gtk_window_destroy(window_.get());
 }
 
@@ -142,15 +143,8 @@ void PopupWindow::show(const GdkRectangle& geometry) {
   // Transient for the window: the window manager centres it over that window and keeps it above.
   gtk_window_set_transient_for(w, parent_);
   gtk_window_set_destroy_with_parent(w, TRUE);
-  const char* title = webkit_web_view_get_title(view_.get());
-  gtk_window_set_title(w, title ? title : "");
-  connections_.push_back(connect(
-      view_.get(), "notify::title",
-      +[](WebKitWebView* view, GParamSpec*, gpointer window) {
-        const char* title = webkit_web_view_get_title(view);
-        gtk_window_set_title(GTK_WINDOW(window), title ? title : "");
-      },
-      w));
+  // The page is another site's, or may become one: the header says whose.
+  header_ = std::make_unique<SiteHeader>(w, view_.get());
   connections_.push_back(connect(
       w, "destroy",
       +[](GtkWidget*, gpointer self) {

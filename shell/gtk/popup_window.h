@@ -13,6 +13,7 @@
 #include "navigation_policy.h"
 #include "shell/backend/open_windows.h"
 #include "shell/backend/user_gestures.h"
+#include "site_header.h"
 
 namespace shell::gtk {
 
@@ -67,6 +68,7 @@ class PopupWindow {
   int opener_width_, opener_height_;  // what WebKit gives a new window that asks for no size
   Ref<WebKitWebView> view_;
   Ref<GtkWindow> window_;
+  std::unique_ptr<SiteHeader> header_;  // once shown
   bool window_destroyed_ = false;
   GdkRectangle geometry_{};
   Ref<GCancellable> cancel_ = Ref<GCancellable>::adopt(g_cancellable_new());

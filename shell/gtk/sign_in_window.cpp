@@ -1,5 +1,7 @@
 #include "sign_in_window.h"
 
+#include <utility>
+
 #include "policy_dispatch.h"
 #include "shell/backend/popup_rule.h"
 #include "shell/backend/sign_in_rule.h"
@@ -11,6 +13,8 @@ SignInWindow::SignInWindow(GtkWindow* parent, WebKitWebView* main_view, Popups& 
                            const NavigationSink& sink, const std::string& url,
                            std::string app_origin, Ended ended)
     : popups_(popups),
+      window_sink_(sink),
+      sink_([this](const NavigationRequest& request) { return decide(request); }),
       app_origin_(std::move(app_origin)),
       ended_(std::move(ended)),
       self_(std::make_shared<SignInWindow*>(this)) {
@@ -20,7 +24,7 @@ SignInWindow::SignInWindow(GtkWindow* parent, WebKitWebView* main_view, Popups& 
       WEBKIT_TYPE_WEB_VIEW, "network-session", webkit_web_view_get_network_session(main_view),
       "settings", webkit_web_view_get_settings(main_view), nullptr))));
   WebKitWebView* view = view_.get();
-  connections_.push_back(dispatch_policy(view, sink, ViewRole::popup));
+  connections_.push_back(dispatch_policy(view, sink_, ViewRole::sign_in));
   connections_.push_back(connect(
       view, "create",
       +[](WebKitWebView* view, WebKitNavigationAction* action, gpointer self) -> GtkWidget* {
@@ -31,6 +35,15 @@ SignInWindow::SignInWindow(GtkWindow* parent, WebKitWebView* main_view, Popups& 
       view, "load-changed",
       +[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
         static_cast<SignInWindow*>(self)->load_changed(event);
+      },
+      this));
+  // A load that a refusal ended (a redirect to plain http) leaves the page where it was, with no
+  // error page in its place.
+  connections_.push_back(connect(
+      view, "load-failed",
+      +[](WebKitWebView*, WebKitLoadEvent, const char*, GError*, gpointer self) -> gboolean {
+        auto& sign_in = *static_cast<SignInWindow*>(self);
+        return std::exchange(sign_in.refused_in_load_, false);
       },
       this));
   // window.close() from the provider's page, before it came back: the sign-in is over.
@@ -47,14 +60,7 @@ SignInWindow::SignInWindow(GtkWindow* parent, WebKitWebView* main_view, Popups& 
   // Transient for the window: the window manager centres it over that window and keeps it above.
   gtk_window_set_transient_for(w, parent);
   gtk_window_set_destroy_with_parent(w, TRUE);
-  gtk_window_set_title(w, "");
-  connections_.push_back(connect(
-      view, "notify::title",
-      +[](WebKitWebView* view, GParamSpec*, gpointer window) {
-        const char* title = webkit_web_view_get_title(view);
-        gtk_window_set_title(GTK_WINDOW(window), title ? title : "");
-      },
-      w));
+  header_ = std::make_unique<SiteHeader>(w, view);
   // The user closes it: it goes when this does. GTK 4 emits no `destroy` for a window that is
   // still referenced (this holds it), so the request is what tells.
   connections_.push_back(connect(
@@ -72,10 +78,12 @@ SignInWindow::SignInWindow(GtkWindow* parent, WebKitWebView* main_view, Popups& 
 SignInWindow::~SignInWindow() {
   *self_ = nullptr;
   connections_.clear();
+  header_.reset();
   if (window_) gtk_window_destroy(window_.get());
 }
 
 void SignInWindow::load_changed(WebKitLoadEvent event) {
+  if (event != WEBKIT_LOAD_REDIRECTED) refused_in_load_ = false;
   const char* uri = webkit_web_view_get_uri(view_.get());
   if (event == WEBKIT_LOAD_COMMITTED) {
     back_ = uri && sign_in_came_back(app_origin_, uri);
@@ -83,6 +91,20 @@ void SignInWindow::load_changed(WebKitLoadEvent event) {
     // The application's page has loaded at the top, first party, and set its session there.
     end(std::string(uri));
   }
+}
+
+NavigationVerdict SignInWindow::decide(const NavigationRequest& request) {
+  switch (decide_sign_in_navigation(request)) {
+    case SignInStep::go:
+      return NavigationVerdict::stay;
+    case SignInStep::refuse:
+      if (header_) header_->refused(request.target);
+      refused_in_load_ = true;
+      return NavigationVerdict::drop;
+    case SignInStep::window_rule:
+      break;
+  }
+  return window_sink_ ? window_sink_(request) : NavigationVerdict::drop;
 }
 
 void SignInWindow::end(std::optional<std::string> came_back_to) {

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "gtk_backend.h"
+#include "pinned_certificate.h"
 #include "shell/backend/web_data_paths.h"
 #include "web_data_folder.h"
 
@@ -78,10 +79,7 @@ Expected<Ref<WebKitNetworkSession>> make_network_session(const Context& context)
       return Error{std::string("the trusted certificate does not load: ") +
                    (error ? error->message : "unknown error")};
     }
-    for (const auto& host : trusted->hosts) {
-      webkit_network_session_allow_tls_certificate_for_host(session.get(), certificate.get(),
-                                                            host.c_str());
-    }
+    pin_certificate(session.get(), certificate.get(), trusted->hosts);
   }
   return session;
 }

@@ -52,19 +52,20 @@ TEST_F(HygieneTest, TwentyPopupsOpenedAndClosedLeaveNothingBehind) {
   ASSERT_TRUE(at.value("ok", false)) << at.dump();
 
   // Closed by its own page, or by the user through the window manager.
+  const std::string title = "127.0.0.1:" + std::to_string(remote->port()) + " \u2014 Sign in";
   auto popup_round = [&](bool by_user) {
     const Rect window = desktop->frame_geometry(app->window());
     desktop->xdotool({"mousemove", std::to_string(window.x + at["value"][0].get<int>()),
                       std::to_string(window.y + at["value"][1].get<int>()), "click", "1"});
-    if (!eventually([&] { return desktop->windows_titled("Sign in").size() == 1; }, 15s)) {
+    if (!eventually([&] { return desktop->windows_titled(title).size() == 1; }, 15s)) {
       return false;
     }
     if (by_user) {
-      desktop->close_via_window_manager(desktop->windows_titled("Sign in").front());
+      desktop->close_via_window_manager(desktop->windows_titled(title).front());
     } else {
       in_frame("window.signinPopup.postMessage('close', '*'); return true;");
     }
-    return eventually([&] { return desktop->windows_titled("Sign in").empty(); }, 10s) &&
+    return eventually([&] { return desktop->windows_titled(title).empty(); }, 10s) &&
            eventually(
                [&] { return in_frame("return window.signinPopup.closed;")["value"] == true; }, 10s);
   };

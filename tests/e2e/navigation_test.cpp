@@ -112,9 +112,11 @@ TEST_F(NavigationTest, ASignInPopupOpensOverTheWindowAnswersItsOpenerAndCloses) 
   remote->drop_pending();
   click_element(*app, "signin");
 
-  ASSERT_TRUE(eventually([&] { return desktop->windows_titled("Sign in").size() == 1; }, 15s))
+  // Titled by its site first, then by its page.
+  const std::string title = "127.0.0.1:" + std::to_string(remote->port()) + " \u2014 Sign in";
+  ASSERT_TRUE(eventually([&] { return desktop->windows_titled(title).size() == 1; }, 15s))
       << app->standard_error();
-  const ::Window popup = desktop->windows_titled("Sign in")[0];
+  const ::Window popup = desktop->windows_titled(title)[0];
   // A window of its own, with the page API and the bridge of neither window nor frame.
   auto reach = remote->wait_line("log signin ", 15s);
   ASSERT_TRUE(reach);
@@ -133,13 +135,14 @@ TEST_F(NavigationTest, ASignInPopupOpensOverTheWindowAnswersItsOpenerAndCloses) 
       5s))
       << at.width << "x" << at.height;
   EXPECT_LE(at.width, 540);
-  EXPECT_NE(desktop->decorated(popup), std::optional<bool>(false));
+  // Its title bar is its own header bar, which names its site: the window manager draws none.
+  EXPECT_TRUE(app->own_title_bar(title)) << app->windows().dump();
   EXPECT_NEAR(at.x + at.width / 2, main.x + main.width / 2, 40);
   EXPECT_NEAR(at.y + at.height / 2, main.y + main.height / 2, 60);
 
   // window.close() from the popup's page closes its window; the main window stays as it was.
   in_frame("window.signinPopup.postMessage('close', '*'); return true;");
-  EXPECT_TRUE(eventually([&] { return desktop->windows_titled("Sign in").empty(); }, 10s));
+  EXPECT_TRUE(eventually([&] { return desktop->windows_titled(title).empty(); }, 10s));
   EXPECT_EQ(in_frame("return window.signinPopup.closed;")["value"], true);
   EXPECT_TRUE(app->running());
   expect_host_page_kept(*app);
@@ -150,7 +153,7 @@ TEST_F(NavigationTest, ASignInPopupOpensOverTheWindowAnswersItsOpenerAndCloses) 
   click_element(*app, "signin-noopener");
   EXPECT_TRUE(eventually([&] { return !app->opener_calls().empty(); }, 10s));
   EXPECT_EQ(app->opened_urls(), std::vector<std::string>{remote->url("/signin?noopener")});
-  EXPECT_TRUE(desktop->windows_titled("Sign in").empty());
+  EXPECT_TRUE(desktop->windows_titled(title).empty());
   EXPECT_EQ(app->command_counts(), Json::object());
 }
 

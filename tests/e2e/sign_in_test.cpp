@@ -10,16 +10,19 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char* kSignInTitle = "Sample sign-in";
-
 class SignInTest : public DesktopTest {
  protected:
+  // The provider's window: its site, then its page's title.
+  std::string sign_in_title() const {
+    return "localhost:" + std::to_string(remote->port()) + " \u2014 Sample sign-in";
+  }
+
   // How many sign-in windows are on the screen, on either desktop.
   size_t sign_in_windows(AppProcess& app) {
-    if (desktop->kind() == DesktopKind::x11) return desktop->windows_titled(kSignInTitle).size();
+    if (desktop->kind() == DesktopKind::x11) return desktop->windows_titled(sign_in_title()).size();
     size_t shown = 0;
     for (const auto& toplevel : app.wayland().toplevels()) {
-      if (toplevel.title == kSignInTitle && toplevel.mapped && !toplevel.destroyed) ++shown;
+      if (toplevel.title == sign_in_title() && toplevel.mapped && !toplevel.destroyed) ++shown;
     }
     return shown;
   }
@@ -127,12 +130,13 @@ TEST_F(SignInTest, ClosingTheSignInWindowShowsWhyAndTryAgainOpensItAgain) {
   ASSERT_TRUE(remote->set_signed_out("hold"));
   auto app = start_app();
   ASSERT_TRUE(app);
-  // Titled as the provider's page is, decorated, over the middle of the main window, while the
-  // main window waits.
+  // Titled by the provider's site and page, decorated, over the middle of the main window, while
+  // the main window waits.
   ASSERT_TRUE(one_sign_in_window(*app)) << app->standard_error();
   ASSERT_TRUE(eventually([&] { return provider_runs().size() == 1; }));
-  const ::Window sign_in = desktop->windows_titled(kSignInTitle)[0];
-  EXPECT_NE(desktop->decorated(sign_in), std::optional<bool>(false));
+  const ::Window sign_in = desktop->windows_titled(sign_in_title())[0];
+  // Its title bar is its own header bar, which names its site: the window manager draws none.
+  EXPECT_TRUE(app->own_title_bar(sign_in_title())) << app->windows().dump();
   const Rect main = desktop->frame_geometry(app->window());
   Rect at;
   EXPECT_TRUE(eventually(
@@ -148,7 +152,8 @@ TEST_F(SignInTest, ClosingTheSignInWindowShowsWhyAndTryAgainOpensItAgain) {
 
   desktop->close_via_window_manager(sign_in);
   EXPECT_TRUE(shows_failure(*app, "Sign-in was not completed."))
-      << reason_line(*app) << desktop->windows_titled(kSignInTitle).size() << app->standard_error();
+      << reason_line(*app) << desktop->windows_titled(sign_in_title()).size()
+      << app->standard_error();
   EXPECT_EQ(sign_in_windows(*app), 0u);
   EXPECT_TRUE(app->running());
 

@@ -175,9 +175,10 @@ TEST_F(WaylandTest, ASignInPopupIsAChildToplevelOfTheWindow) {
   click_at(window->x + at["value"][0].get<int>(), window->y + at["value"][1].get<int>());
 
   const WaylandToplevel* popup = nullptr;
+  const std::string title = "127.0.0.1:" + std::to_string(remote->port()) + " \u2014 Sign in";
   ASSERT_TRUE(eventually(
       [&] {
-        popup = app->wayland().toplevel_titled("Sign in");
+        popup = app->wayland().toplevel_titled(title);
         return popup && popup->mapped;
       },
       15s))
@@ -190,7 +191,7 @@ TEST_F(WaylandTest, ASignInPopupIsAChildToplevelOfTheWindow) {
   EXPECT_EQ(toplevels[*popup->parents.back()].app_id, "com.norvane.quillmoor");
 
   in_frame("window.signinPopup.postMessage('close', '*'); return true;");
-  EXPECT_TRUE(eventually([&] { return !app->wayland().toplevel_titled("Sign in"); }, 10s));
+  EXPECT_TRUE(eventually([&] { return !app->wayland().toplevel_titled(title); }, 10s));
   EXPECT_TRUE(main_toplevel(*app).mapped);
 }
 

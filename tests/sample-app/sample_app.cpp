@@ -32,7 +32,8 @@
 // Files to download are served as sample_downloads.h describes. Its pages may be framed only by
 // pages of their own origin (X-Frame-Options and frame-ancestors), but for /widget, a page for a
 // frame of another origin; /set-cookies sets a SameSite=Lax and a SameSite=Strict cookie.
-// With --static DIR, the application's pages are DIR's files instead (sample_static.h).
+// With --static DIR, the application's pages are DIR's files instead (sample_static.h). Pages of
+// some other site are under /where/ (site_pages.h).
 
 #include <gio/gunixinputstream.h>
 #include <glib-unix.h>
@@ -57,6 +58,7 @@
 #include "sample_static.h"
 #include "shell/glib/handles.h"
 #include "sign_in_pages.h"
+#include "site_pages.h"
 #include "soak_page.h"
 
 namespace {
@@ -663,6 +665,24 @@ class App {
     return false;
   }
 
+  // Whether a page of site_pages.h answered the request.
+  bool answer_site_page(SoupServerMessage* msg, std::string_view path) {
+    const auto page = sample_app::site_page(path, port_, http_port_);
+    if (!page) return false;
+    if (!page->redirect.empty()) {
+      soup_server_message_set_redirect(msg, SOUP_STATUS_FOUND, page->redirect.c_str());
+      return true;
+    }
+    if (page->refuses_frames) {
+      soup_message_headers_replace(soup_server_message_get_response_headers(msg), "X-Frame-Options",
+                                   "DENY");
+    }
+    respond(msg, SOUP_STATUS_OK, "text/html; charset=utf-8",
+            page_head("Sample site") + page->body +
+                (page->controlled ? std::string(kScript) : std::string()) + "</body>\n</html>\n");
+    return true;
+  }
+
   // Whether the fault answered the page request.
   bool answer_fault(SoupServerMessage* msg) {
     const std::string_view path = g_uri_get_path(soup_server_message_get_uri(msg));
@@ -784,6 +804,11 @@ class App {
     if (path == "/widget") {
       respond(msg, SOUP_STATUS_OK, "text/html; charset=utf-8", kWidgetPage);
       return;
+    }
+    if (path.starts_with("/where/")) {
+      std::string ignored;
+      if (http_port_ == 0) listen_plain(&ignored);
+      if (answer_site_page(msg, path)) return;
     }
     frame_only_by_own_origin(msg);
     if (answer_sign_in(msg, path)) return;

@@ -63,6 +63,9 @@ struct WindowWiring {
   // go; empty: none are.
   std::string watched_frame_url;
   std::function<void(const FrameRequestReport&)> on_frame_request;
+  // A frame of the window's page (not one inside it) began a document at `url`; nothing asked:
+  // nothing reported.
+  std::function<void(const std::string& url)> on_frame_document;
   // The window got the keyboard focus.
   std::function<void()> on_focused;
 };

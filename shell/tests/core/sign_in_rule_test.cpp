@@ -71,5 +71,48 @@ TEST(SignInRule, TheWindowIsDoneOnceItsPageIsBackOnTheApplicationsOrigin) {
   EXPECT_FALSE(sign_in_came_back("", "https://app.example/"));
 }
 
+TEST(SignInRule, OnceOpenTheWindowsPageNeverGoesToPlainHttp) {
+  using K = NavigationKind;
+  using F = NavigationFrame;
+  using S = SignInStep;
+  const struct {
+    const char* what;
+    NavigationRequest request;
+    SignInStep step;
+  } cases[] = {
+      {"a link to another provider's page",
+       {K::link, F::frame, "https://id2.example/next", true},
+       S::go},
+      {"a script's move to plain http",
+       {K::script, F::frame, "http://id.example/login"},
+       S::refuse},
+      {"a click on a plain-http link", {K::link, F::frame, "http://id.example/", true}, S::refuse},
+      {"a redirect's target, where the page really is",
+       {K::response, F::top, "http://id.example/after"},
+       S::refuse},
+      {"the page, on https", {K::response, F::top, "https://id.example/after"}, S::go},
+      {"the page, blank on its way", {K::response, F::top, "about:blank"}, S::go},
+      {"the page, a document of no site",
+       {K::response, F::top, "data:text/html,<form>"},
+       S::refuse},
+      {"the page, a local file", {K::response, F::top, "file:///etc/passwd"}, S::refuse},
+      {"a frame's own generated document", {K::script, F::frame, "data:text/html,x"}, S::go},
+      {"a frame's blank document", {K::script, F::frame, "about:blank"}, S::go},
+      {"a frame's document written out", {K::script, F::frame, "data:text/html,<p>x</p>"}, S::go},
+      {"HTTP in capitals is plain http", {K::script, F::frame, "HTTP://id.example/"}, S::refuse},
+      {"no URL", {K::script, F::frame, ""}, S::refuse},
+      {"a new window asked for by a link",
+       {K::blank_target, F::frame, "http://elsewhere.example/", true},
+       S::window_rule},
+      {"a Ctrl click",
+       {K::link_new_tab, F::frame, "https://elsewhere.example/", true},
+       S::window_rule},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(decide_sign_in_navigation(c.request), c.step);
+  }
+}
+
 }  // namespace
 }  // namespace shell

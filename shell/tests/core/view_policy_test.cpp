@@ -1,4 +1,5 @@
-// The order of a view's policy questions: which rule answers each, in a window and in a popup.
+// The order of a view's policy questions: which rule answers each, in a window, a popup and the
+// sign-in window.
 
 #include "shell/backend/view_policy.h"
 
@@ -15,20 +16,21 @@ TEST(ViewPolicy, ActionsGoToTheNavigationRuleAsTheViewNeedsThem) {
   struct Case {
     PolicyQuestion question;
     Kind kind;
-    Step window, popup;
+    Step window, popup, sign_in;
   } cases[] = {
-      {navigation_action, Kind::link, Step::navigation, Step::webkit},
-      {navigation_action, Kind::script, Step::navigation, Step::webkit},
-      {navigation_action, Kind::link_new_tab, Step::navigation, Step::navigation},
-      {new_window_action, Kind::blank_target, Step::navigation, Step::navigation},
+      {navigation_action, Kind::link, Step::navigation, Step::webkit, Step::navigation},
+      {navigation_action, Kind::script, Step::navigation, Step::webkit, Step::navigation},
+      {navigation_action, Kind::link_new_tab, Step::navigation, Step::navigation, Step::navigation},
+      {new_window_action, Kind::blank_target, Step::navigation, Step::navigation, Step::navigation},
       // window.open(): decided at `create`, once the popup features are known.
-      {new_window_action, Kind::window_open, Step::webkit, Step::webkit},
-      {other, Kind::link, Step::webkit, Step::webkit},
+      {new_window_action, Kind::window_open, Step::webkit, Step::webkit, Step::webkit},
+      {other, Kind::link, Step::webkit, Step::webkit, Step::webkit},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.kind));
     EXPECT_EQ(policy_step({c.question, ViewRole::window, c.kind, {}}), c.window);
     EXPECT_EQ(policy_step({c.question, ViewRole::popup, c.kind, {}}), c.popup);
+    EXPECT_EQ(policy_step({c.question, ViewRole::sign_in, c.kind, {}}), c.sign_in);
   }
 }
 
@@ -36,19 +38,24 @@ TEST(ViewPolicy, AnUnshowableResponseIsADownloadBeforeThePageRuleIsAsked) {
   struct Case {
     const char* what;
     ResponseFacts response;
-    Step window;
+    Step window, sign_in;
   } cases[] = {
-      {"the page, showable", {true, true, 200}, Step::navigation},
-      {"the page, a file type without a viewer", {true, false, 200}, Step::download},
-      {"the page, an empty answer", {true, false, 204}, Step::navigation},
-      {"a frame's document, showable", {false, true, 200}, Step::webkit},
-      {"a frame's file", {false, false, 200}, Step::download},
-      {"a frame's error page", {false, false, 404}, Step::webkit},
+      // The sign-in window's page is asked again where it really is, after its redirects.
+      {"the page, showable", {true, true, 200}, Step::navigation, Step::navigation},
+      {"the page, a file type without a viewer",
+       {true, false, 200},
+       Step::download,
+       Step::navigation},
+      {"the page, an empty answer", {true, false, 204}, Step::navigation, Step::navigation},
+      {"a frame's document, showable", {false, true, 200}, Step::webkit, Step::webkit},
+      {"a frame's file", {false, false, 200}, Step::download, Step::webkit},
+      {"a frame's error page", {false, false, 404}, Step::webkit, Step::webkit},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(policy_step({response, ViewRole::window, Kind::script, c.response}), c.window);
     EXPECT_EQ(policy_step({response, ViewRole::popup, Kind::script, c.response}), Step::webkit);
+    EXPECT_EQ(policy_step({response, ViewRole::sign_in, Kind::script, c.response}), c.sign_in);
   }
 }
 

@@ -204,6 +204,21 @@ Json AppProcess::popup_views() {
   return answer ? (*answer)["value"] : Json::object();
 }
 
+Json AppProcess::windows() {
+  auto answer = request(Json{{"windows", true}}, 5s);
+  return answer ? (*answer)["value"] : Json::array();
+}
+
+bool AppProcess::own_title_bar(const std::string& title) {
+  for (const auto& window : windows()) {
+    if (window.value("title", "") == title && window.value("decorated", false) &&
+        window["header"].contains("site")) {
+      return true;
+    }
+  }
+  return false;
+}
+
 namespace {
 std::vector<std::string> lines_of(const std::string& path) {
   std::vector<std::string> lines;

@@ -61,6 +61,12 @@ class AppProcess {
   Json command_counts();
   // From the probe: {"made": n, "alive": m}, the popups' web views made and not yet finalised.
   Json popup_views();
+  // From the probe: the shown windows, [{"title", "decorated", "header": {name: {"text",
+  // "visible"}}}].
+  Json windows();
+  // Whether the shown window titled `title` draws a title bar of its own (with the window's
+  // buttons) that names its page's site.
+  bool own_title_bar(const std::string& title);
 
   std::vector<std::string> opener_calls() const;
   // The URL the opener was given in each call, in order.

@@ -1,4 +1,5 @@
 #include "probe.h"
+#include "probe_windows.h"
 
 #include <gio/gio.h>
 #include <gio/gunixsocketaddress.h>
@@ -56,6 +57,10 @@ void handle(Probe& probe, GSocketConnection* connection, const std::string& requ
   if (parsed.is_object() && parsed.contains("popup_views")) {
     const Json value{{"made", popup_views.made}, {"alive", popup_views.alive}};
     answer(connection, Json{{"ok", true}, {"value", value}}.dump());
+    return;
+  }
+  if (parsed.is_object() && parsed.contains("windows")) {
+    answer(connection, Json{{"ok", true}, {"value", toplevel_windows()}}.dump());
     return;
   }
   if (!parsed.is_object() || !parsed.contains("eval") || !parsed["eval"].is_string()) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "shell/navigation.h"
+
 namespace shell {
 
 // How the frame's document came to the page that refused to be framed.
@@ -42,5 +44,17 @@ SignInVerdict decide_refused_document(const RefusedDocument& refused);
 // Whether a sign-in window's top-level page at `url` is back on the remote application's origin:
 // once that page has loaded, the window has done its work.
 bool sign_in_came_back(std::string_view app_origin, std::string_view url);
+
+// Where the sign-in window's page may go once it is open. As at its opening, never to plain
+// http, by a link, a script or a server's redirect: a sign-in page there could be anyone's, and
+// what the user types into it anyone's to read. The window's page stays on https (or on a blank
+// page on its way); its frames may show what they like but plain http.
+enum class SignInStep {
+  go,          // the web view goes on as it would
+  refuse,      // cancelled: the page stays where it is, and its header says why
+  window_rule  // a new window: decided as one from a popup is
+};
+
+SignInStep decide_sign_in_navigation(const NavigationRequest& request);
 
 }  // namespace shell

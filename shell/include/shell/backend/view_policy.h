@@ -16,8 +16,9 @@ enum class PolicyQuestion {
 };
 
 enum class ViewRole {
-  window,  // a window's own view, with the page API
-  popup,   // a sign-in popup: its page goes wherever the sign-in takes it
+  window,   // a window's own view, with the page API
+  popup,    // a sign-in popup: its page goes wherever the sign-in takes it
+  sign_in,  // the sign-in window: its page goes wherever the sign-in takes it, but never to http
 };
 
 struct PolicyFacts {
@@ -37,6 +38,8 @@ enum class PolicyStep {
 //   or a form asks for are: window.open() goes through `create`, where WebKit says whether the
 //   page asked for a popup.
 // - In a popup only what would open yet another window is decided (it goes to the browser).
+// - In the sign-in window every navigation is decided, and its page's document once more by
+//   where it really is, after redirects.
 // - A response that the view cannot show becomes a download, in any frame, before anything else
 //   is asked of it; otherwise the main frame's document is decided once more by where it really
 //   is (after redirects, and for navigations WebKit named no frame for). A popup's responses are

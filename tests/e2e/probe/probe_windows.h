@@ -1,0 +1,13 @@
+#pragma once
+// What the program's windows show the user, read from their widget trees: each toplevel's title
+// and the named labels of its title bar.
+
+#include <nlohmann/json.hpp>
+
+namespace quillmoor::test {
+
+// [{"title": ..., "decorated": bool,
+//   "header": {"<label name>": {"text": ..., "visible": bool}, ...}}, ...]
+nlohmann::json toplevel_windows();
+
+}  // namespace quillmoor::test
