@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <regex>
 #include <vector>
 
@@ -262,7 +263,13 @@ TEST_F(PageApiOwnerTest, DISABLED_OwnCallsUnderAForeignFlood) {
     const double flooded = per_call();
     ASSERT_TRUE(flood(false));
     ASSERT_GT(alone, 0.0);
-    ASSERT_GT(flooded, 0.0);
+    // A loop that got no answer within the frame runner's time is a ratio beyond measure.
+    if (flooded <= 0.0) {
+      std::printf("round %d: alone %.3f ms/call, under the flood no answer in time\n", round + 1,
+                  alone);
+      ratios.push_back(std::numeric_limits<double>::infinity());
+      continue;
+    }
     std::printf("round %d: alone %.3f ms/call, under the flood %.3f ms/call, ratio %.2f\n",
                 round + 1, alone, flooded, flooded / alone);
     ratios.push_back(flooded / alone);
