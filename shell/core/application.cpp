@@ -31,8 +31,10 @@ void Application::Impl::on_ready() {
       if (!path) return std::nullopt;
       return resolve_local_request(context.assets, *path);
     };
-    if (context.global_page_api) wiring.page_scripts = page_scripts;
-    wiring.channel = kPageApiChannel;
+    if (context.global_page_api) {
+      wiring.page_api = page_api;
+      wiring.page_scripts = page_scripts;
+    }
     // The window is created below and only then can be named: the sinks find it by address.
     auto slot = std::make_shared<std::weak_ptr<WindowBackend>>();
     wiring.on_message = [this, slot](PageMessage message) {
@@ -141,13 +143,13 @@ void Application::Impl::on_page_message(const std::weak_ptr<WindowBackend>& from
                                         PageMessage message) {
   // Whatever becomes of the message, its sender hears back once: the answer is shared by the
   // call's reply and the guard below, and the first to use it takes it.
-  auto answer = std::make_shared<std::function<void(std::string)>>(std::move(message.answer));
+  auto answer = std::make_shared<std::function<void(bool, std::string)>>(std::move(message.answer));
   auto settle = [answer](bool ok, std::string_view json) {
-    if (auto once = std::exchange(*answer, nullptr)) once(reply_envelope(ok, json));
+    if (auto once = std::exchange(*answer, nullptr)) once(ok, std::string(json));
   };
   const bool heard = guarded("a page call failed", [&] {
-    auto call = parse_page_call(message.text, key);
-    // Not from our page API (a frame on the raw channel, say): no effect, and a fixed refusal.
+    auto call = parse_page_call(message.name, message.args);
+    // Too large, or arguments that are not JSON: no effect, and a fixed refusal.
     if (!call) {
       settle(false, Json(kNotAPageCall).dump());
       return;
@@ -258,9 +260,8 @@ Expected<Application> Builder::build(Context context, std::unique_ptr<Backend> b
   }
   impl->router = Router(std::move(handler_), std::move(plugins), std::move(rules));
   impl->open_externally = std::move(open_externally_);
-  impl->key = random_key();
-  impl->page_scripts.push_back(page_api_script(impl->context.identity.product_name, kPageApiChannel,
-                                               impl->key, impl->modules->callbacks_name()));
+  impl->page_api =
+      page_api_script(impl->context.identity.product_name, impl->modules->callbacks_name());
   for (auto& script :
        plugin_page_scripts(std::move(plugin_scripts), impl->context.identity.product_name)) {
     impl->page_scripts.push_back(std::move(script));

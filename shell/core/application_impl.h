@@ -25,8 +25,8 @@ struct Application::Impl {
   SetupStep setup;
   std::unique_ptr<Backend> backend;
   std::unique_ptr<Presence> presence;     // its tray item goes before the backend
-  std::string key;                        // this run's page API key, known only to the native side
-  std::vector<std::string> page_scripts;  // the page API, then the plug-ins' scripts
+  std::string page_api;                   // the page API, a function of the channel's send
+  std::vector<std::string> page_scripts;  // the plug-ins' scripts, then the seal
   std::vector<std::shared_ptr<WindowBackend>> windows;
   std::optional<int> requested_exit;
   bool ready = false;
@@ -53,7 +53,7 @@ struct Application::Impl {
 
   // The loop's first event: the configured windows, the plug-ins' ready hooks, the setup step.
   void on_ready();
-  // A message from a page of `from`: only the page API's, with this run's key, becomes a call.
+  // A call from the page API of `from`'s own page: heard only from a page the window may hold.
   void on_page_message(const std::weak_ptr<WindowBackend>& from, PageMessage message);
   void on_window_closed(const WindowBackend* window);
   void close_all_windows();

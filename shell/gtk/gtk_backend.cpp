@@ -63,6 +63,10 @@ Expected<Ok> GtkBackend::prepare_impl(const PlatformSetup& setup) {
                                       ? G_APPLICATION_DEFAULT_FLAGS
                                       : G_APPLICATION_NON_UNIQUE;
   app_ = Ref<GtkApplication>::adopt(gtk_application_new(identifier.c_str(), flags));
+  // Without the extension no window could have a page API: the start fails here, before any.
+  auto extension = OwnPages::extension_folder();
+  if (!extension) return extension.error();
+  own_pages_ = std::make_unique<OwnPages>(webkit_web_context_get_default(), extension.value());
   auto session = make_network_session(*context_);
   if (!session) return session.error();
   session_ = std::move(session).value();

@@ -13,6 +13,7 @@
 #include "gobject_ref.h"
 #include "gtk_desktop.h"
 #include "notifications.h"
+#include "own_pages.h"
 #include "owned_actions.h"
 #include "quit_signals.h"
 #include "remembered_file.h"
@@ -35,6 +36,7 @@ class GtkBackend final : public Backend {
   // one count for the whole program.
   UserGestures& gestures() { return gestures_; }
   OpenWindows& open_windows() { return open_windows_; }
+  OwnPages& own_pages() const { return *own_pages_; }
   std::optional<LocalResponse> serve_local(std::string_view path) const {
     return serve_local_(path);
   }
@@ -71,6 +73,7 @@ class GtkBackend final : public Backend {
   std::unique_ptr<RememberedFile> remembered_;
   std::unique_ptr<Notifications> notifications_;
   std::unique_ptr<QuitSignals> quit_signals_;
+  std::unique_ptr<OwnPages> own_pages_;
 };
 
 }  // namespace shell::gtk

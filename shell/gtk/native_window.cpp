@@ -11,6 +11,8 @@
 #include "gtk_backend.h"
 #include "heap_trim.h"
 #include "navigation_policy.h"
+#include "page_call_message.h"
+#include "page_extension/page_channel_protocol.h"
 #include "renderer_choice.h"
 #include "shell/invocation.h"
 #include "shell/main_loop.h"
@@ -54,10 +56,6 @@ NativeWindow::NativeWindow(Token, GtkBackend& backend, const WindowSettings& set
 
 NativeWindow::~NativeWindow() {
   connections_.clear();
-  if (content_) {
-    webkit_user_content_manager_unregister_script_message_handler(content_.get(),
-                                                                  wiring_.channel.c_str(), nullptr);
-  }
 }
 
 void NativeWindow::build(const WindowSettings& s) {
@@ -77,26 +75,25 @@ void NativeWindow::build(const WindowSettings& s) {
   // macOS concepts; stacking, workspaces and the taskbar are the window manager's in GTK 4; the
   // shadow of an undecorated window is the compositor's.
 
+  // No page scripts and no message channel here: a popup's view shares its opener's content
+  // manager, so whatever it held, a popup would hold too.
   content_ = Ref<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
-  for (const auto& script : wiring_.page_scripts) add_page_script(content_.get(), script);
-  webkit_user_content_manager_register_script_message_handler_with_reply(
-      content_.get(), wiring_.channel.c_str(), nullptr);
-  const std::string signal = "script-message-with-reply-received::" + wiring_.channel;
-  connections_.push_back(connect(
-      content_.get(), signal.c_str(),
-      +[](WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
-          gpointer self) -> gboolean {
-        static_cast<NativeWindow*>(self)->on_message(value, reply);
-        return TRUE;
-      },
-      this));
-
   if (wiring_.on_frame_document) {
     frame_documents_ = std::make_unique<FrameDocuments>(content_.get(), wiring_.on_frame_document);
   }
 
   view_ = create_web_view(backend_.session(), s, content_.get(), backend_.software_rendering(),
                           backend_.context().mock_capture_devices);
+  // The page API reaches this view's own pages only, and their calls arrive on this view alone.
+  if (!wiring_.page_api.empty()) {
+    own_page_ = backend_.own_pages().add(view_, wiring_.page_api, wiring_.page_scripts);
+    connections_.push_back(connect(
+        view_, "user-message-received",
+        +[](WebKitWebView*, WebKitUserMessage* message, gpointer self) -> gboolean {
+          return static_cast<NativeWindow*>(self)->on_message(message);
+        },
+        this));
+  }
   GtkWidget* view = GTK_WIDGET(view_);
   if (s.min_width || s.min_height) {
     gtk_widget_set_size_request(view, static_cast<int>(s.min_width.value_or(-1)),
@@ -374,22 +371,24 @@ void NativeWindow::start_drag_impl() {
                           last_press_.y, last_press_.time);
 }
 
-void NativeWindow::on_message(JSCValue* value, WebKitScriptMessageReply* reply) {
-  // Only text can be a page call; anything else is refused at once rather than left pending.
-  if (!jsc_value_is_string(value) || !wiring_.on_message) {
-    webkit_script_message_reply_return_error_message(reply, std::string(kNotAPageCall).c_str());
-    return;
+bool NativeWindow::on_message(WebKitUserMessage* message) {
+  auto held = Ref<WebKitUserMessage>::share(message);
+  auto answer = [held](bool ok, const std::string& json) {
+    webkit_user_message_send_reply(
+        held.get(), webkit_user_message_new(page_channel::kAnswerMessage,
+                                            g_variant_new("(bs)", ok, json.c_str())));
+  };
+  auto call = read_page_call(message);
+  if (!call) return FALSE;  // not a page call: another part of the backend may know it
+  if (!call->fits || !wiring_.on_message) {
+    answer(false, Json(kNotAPageCall).dump());
+    return TRUE;
   }
-  GCharPtr text(jsc_value_to_string(value));
-  auto context = Ref<JSCContext>::share(jsc_value_get_context(value));
-  auto held_reply = std::shared_ptr<WebKitScriptMessageReply>(
-      webkit_script_message_reply_ref(reply), webkit_script_message_reply_unref);
+  // The view the call arrived on is the one whose page sent it: its page is the caller.
   const char* uri = webkit_web_view_get_uri(view_);
-  wiring_.on_message(PageMessage{
-      text.get(), uri ? uri : "", [context, held_reply](std::string envelope) {
-        auto result = Ref<JSCValue>::adopt(jsc_value_new_string(context.get(), envelope.c_str()));
-        webkit_script_message_reply_return_value(held_reply.get(), result.get());
-      }});
+  wiring_.on_message(
+      PageMessage{std::move(call->name), std::move(call->args), uri ? uri : "", std::move(answer)});
+  return TRUE;
 }
 
 }  // namespace shell::gtk

@@ -14,6 +14,7 @@
 #include "frame_requests.h"
 #include "gobject_ref.h"
 #include "media_prompts.h"
+#include "own_pages.h"
 #include "owned_actions.h"
 #include "popup_menu.h"
 #include "popup_window.h"
@@ -76,7 +77,7 @@ class NativeWindow final : public WindowBackend, public std::enable_shared_from_
   bool minimized() const;
   void add_window_actions();
   void record_presses();
-  void on_message(JSCValue* value, WebKitScriptMessageReply* reply);
+  bool on_message(WebKitUserMessage* message);
 
   // The last press, while its button is down and no move has used it; no device otherwise.
   struct Press {
@@ -94,6 +95,7 @@ class NativeWindow final : public WindowBackend, public std::enable_shared_from_
   std::unique_ptr<WindowBackground> background_;  // off the display before the window goes
   WebKitWebView* view_ = nullptr;                 // owned by the window
   Ref<WebKitUserContentManager> content_;
+  std::unique_ptr<OwnPages::Entry> own_page_;  // none for a window without the page API
   Press last_press_;
   PageGuard page_guard_;
   std::vector<SignalConnection> connections_;

@@ -114,12 +114,4 @@ WebKitWebView* create_web_view(WebKitNetworkSession* session, const WindowSettin
                                       nullptr));
 }
 
-void add_page_script(WebKitUserContentManager* content, const std::string& source) {
-  WebKitUserScript* script =
-      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(content, script);
-  webkit_user_script_unref(script);
-}
-
 }  // namespace shell::gtk

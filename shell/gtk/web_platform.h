@@ -1,5 +1,5 @@
 #pragma once
-// The web side of the platform: network session, local origin, page scripts, web views.
+// The web side of the platform: network session, local origin, web views.
 
 #include <webkit/webkit.h>
 
@@ -28,8 +28,5 @@ void register_local_scheme(GtkBackend& backend);
 // cameras and microphones are WebKit's stand-ins (test builds).
 WebKitWebView* create_web_view(WebKitNetworkSession* session, const WindowSettings& settings,
                                WebKitUserContentManager* content, bool software, bool mock_capture);
-
-// Runs before the page's own scripts, in the top-level document only.
-void add_page_script(WebKitUserContentManager* content, const std::string& source);
 
 }  // namespace shell::gtk

@@ -1,55 +1,42 @@
-// The page API: installed by the native side at the start of every top-level document, before the
-// page's own scripts. The native side fills in the global's name, the channel and this run's key.
-(() => {
+// The page API. Its value is a function that the native side calls at the start of every document
+// of a window's own page, in the top frame only, before the page's own scripts, with `send`: the
+// one way to the native side, which exists nowhere else (no global, no message channel). Frames
+// of other origins cannot reach this window's objects; the application's own origin reaches them
+// through `parent`, as it may. The native side fills in the global's name.
+//
+// Nothing here passes through what a page script can patch: every global is taken now, before the
+// page's scripts run; no object with a prototype is built or written for a call; the arguments go
+// to `send` as they are, which turns them into JSON or bytes itself, and answers through the
+// promise's own resolve and reject with a value it made from JSON itself.
+((send) => {
   "use strict";
-  // A popup that a page opened shares the window's page scripts in WebKit, but it is not the
-  // window's page: it gets no page API (it always has an opener; the window's page never does).
-  if (window.opener) return;
-  const handlers = window.webkit && window.webkit.messageHandlers;
-  const channel = handlers && handlers["@CHANNEL@"];
-  if (!channel) return;
-  // Taken now, so that no later script can swap the channel and read the key.
-  const post = channel.postMessage.bind(channel);
-  const key = "@KEY@";
-  const parse = JSON.parse;
-  const stringify = JSON.stringify;
+  const PromiseType = Promise;
+  const DataViewType = DataView;
+  const Uint8ArrayType = Uint8Array;
+  const StringType = String;
+  const defineProperty = Object.defineProperty;
+  const freeze = Object.freeze;
 
-  function bytesOf(value) {
-    if (value instanceof ArrayBuffer) return Array.from(new Uint8Array(value));
-    if (ArrayBuffer.isView(value)) {
-      return Array.from(new Uint8Array(value.buffer, value.byteOffset, value.byteLength));
-    }
-    return null;
-  }
-
-  function settle(text) {
-    const answer = parse(text);
-    if (answer.ok) return answer.value;
-    throw answer.value;
-  }
-
-  // The channel's own promise carries the answer: no second promise per call.
   function invoke(name, args) {
-    let text;
-    try {
-      const bytes = bytesOf(args);
-      const message = { key, name: String(name) };
-      if (bytes) message.bytes = bytes;
-      else message.args = args === undefined ? {} : args;
-      text = stringify(message);
-    } catch (error) {
-      return Promise.reject(error);  // arguments that JSON cannot carry, as a rejection
-    }
-    return post(text).then(settle);
+    return new PromiseType((resolve, reject) => {
+      // A DataView is the one view of a buffer that `send` cannot read: its bytes as a Uint8Array.
+      const body =
+        args instanceof DataViewType
+          ? new Uint8ArrayType(args.buffer, args.byteOffset, args.byteLength)
+          : args;
+      // Arguments that JSON cannot carry make `send` throw, which rejects the promise.
+      send(StringType(name), body, resolve, reject);
+    });
   }
 
   // Event callbacks by number. The native side calls in under a name that only it and this
   // script know; frames have window objects of their own and never see this one's.
-  const callbacks = new Map();
+  // No prototype, so that no page script can hook its reads and writes.
+  const callbacks = Object.create(null);
   let nextCallback = 1;
-  Object.defineProperty(window, "@CALLBACKS@", {
+  defineProperty(window, "@CALLBACKS@", {
     value: (handler, message) => {
-      const callback = callbacks.get(handler);
+      const callback = callbacks[handler];
       if (callback) callback(message);
     },
     writable: false,
@@ -58,23 +45,22 @@
   });
 
   const plugin = (module, command, args) => invoke(`plugin:${module}|${command}`, args);
-  const freeze = Object.freeze;
 
   const event = freeze({
     // Resolves with a function that stops the listening.
     async listen(name, callback, options) {
       const target = options ? options.target : undefined;
       const handler = nextCallback++;
-      callbacks.set(handler, callback);
+      callbacks[handler] = callback;
       let id;
       try {
         id = await plugin("event", "listen", { event: name, target, handler });
       } catch (error) {
-        callbacks.delete(handler);
+        delete callbacks[handler];
         throw error;
       }
       return () => {
-        callbacks.delete(handler);
+        delete callbacks[handler];
         return plugin("event", "unlisten", { event: name, id });
       };
     },
@@ -137,10 +123,10 @@
     path,
     app,
   };
-  Object.defineProperty(window, "@GLOBAL@", {
+  defineProperty(window, "@GLOBAL@", {
     value: api,
     writable: false,
     enumerable: false,
     configurable: false,
   });
-})();
+})

@@ -140,33 +140,17 @@ TEST_F(CommandsTest, AHangingOpenerFreezesNothing) {
   EXPECT_EQ(app->value("return window.opened;"), false);
 }
 
-TEST_F(CommandsTest, AFrameOnTheRawChannelReachesNoCommand) {
+TEST_F(CommandsTest, AFrameFindsNoChannelToTheCommands) {
   ASSERT_TRUE(start_remote());
   auto app = start_app();
   ASSERT_TRUE(app);
   ASSERT_TRUE(frame_loaded(*app));
 
-  // The frame has no page API, but WebKit shows it the raw message channel.
+  // No page API in the frame, and no message channel of WebKit's in any document of the window.
   EXPECT_EQ(in_frame("return typeof window.quillmoor;"),
             (Json{{"ok", true}, {"value", "undefined"}}));
-  EXPECT_EQ(in_frame("return typeof window.webkit.messageHandlers.shell.postMessage;"),
-            (Json{{"ok", true}, {"value", "function"}}));
-  // Each is refused with the same fixed text: the answer comes back from the native side, so
-  // once all are in, whatever they could have done is done.
-  EXPECT_EQ(
-      in_frame(
-          "const post = (m) => window.webkit.messageHandlers.shell.postMessage(JSON.stringify(m));"
-          "const url = 'https://example.org/from-frame';"
-          "return await Promise.all(["
-          "  post({name: 'open_url', args: {url}}),"
-          "  post({key: '', name: 'open_url', args: {url}}),"
-          "  post({key: '0123456789abcdef0123456789abcdef', name: 'open_url', args: {url}}),"
-          "  post({key: '0123456789abcdef0123456789abcdef', name: 'close_app', args: {}})]);"),
-      (Json{{"ok", true},
-            {"value", Json::array({R"({"ok":false,"value":"not a page call"})",
-                                   R"({"ok":false,"value":"not a page call"})",
-                                   R"({"ok":false,"value":"not a page call"})",
-                                   R"({"ok":false,"value":"not a page call"})"})}}));
+  EXPECT_EQ(in_frame("return typeof window.webkit;"), (Json{{"ok", true}, {"value", "undefined"}}));
+  EXPECT_EQ(app->value("return typeof window.webkit;"), "undefined");
   EXPECT_TRUE(app->opener_calls().empty());
   EXPECT_TRUE(app->running());
   EXPECT_EQ(app->command_counts(), Json::object());

@@ -143,24 +143,15 @@ TEST_F(FirstPartyTest, TheApplicationIsAnsweredAsTheHostPageIsAndAFrameInsideItB
   const auto counts_before = app->command_counts();
 
   // A frame of another origin inside the application tries every way to the commands.
-  // (The page API's channel is named "shell".)
   const struct {
     const char* what;
     const char* js;
-    bool throws;  // a cross-origin window's properties are out of reach
+    bool throws;  // a cross-origin window's properties are out of reach; there is no channel
   } tries[] = {
-      {"the raw channel with a guessed key",
+      {"a message channel of WebKit's",
        "window.webkit.messageHandlers.shell.postMessage(JSON.stringify("
-       "  {key: '0'.repeat(32), name: 'close_app', args: {}})).catch(() => {}); return 'sent';",
-       false},
-      {"the raw channel without a key",
-       "window.webkit.messageHandlers.shell.postMessage(JSON.stringify("
-       "  {name: 'minimize_app', args: {}})).catch(() => {}); return 'sent';",
-       false},
-      {"the raw channel with an object",
-       "window.webkit.messageHandlers.shell.postMessage("
-       "  {name: 'close_app', args: {}}).catch(() => {}); return 'sent';",
-       false},
+       "  {name: 'close_app', args: {}})); return 'sent';",
+       true},
       {"the page API of its parent", "return parent.quillmoor.invoke('close_app');", true},
       {"the page API of the window's page", "return top.quillmoor.invoke('minimize_app');", true},
       {"the bridge's functions", "top.closeApp(); return 'ran';", true},

@@ -31,7 +31,8 @@
 // /__control/result. Those control requests are answered whatever the mode, except in refuse.
 // Files to download are served as sample_downloads.h describes. Its pages may be framed only by
 // pages of their own origin (X-Frame-Options and frame-ancestors), but for /widget, a page for a
-// frame of another origin; /set-cookies sets a SameSite=Lax and a SameSite=Strict cookie.
+// frame of another origin, and the hostile pages of hostile_popup_pages.h; /set-cookies sets a
+// SameSite=Lax and a SameSite=Strict cookie.
 // With --static DIR, the application's pages are DIR's files instead (sample_static.h). Pages of
 // some other site are under /where/ (site_pages.h).
 
@@ -53,6 +54,7 @@
 #include <string>
 #include <string_view>
 
+#include "hostile_popup_pages.h"
 #include "navigation_pages.h"
 #include "sample_downloads.h"
 #include "sample_static.h"
@@ -809,6 +811,15 @@ class App {
       std::string ignored;
       if (http_port_ == 0) listen_plain(&ignored);
       if (answer_site_page(msg, path)) return;
+    }
+    const char* query = g_uri_get_query(soup_server_message_get_uri(msg));
+    if (auto hostile = sample_app::hostile_page(path, query ? query : "")) {
+      if (hostile->isolate_opener) {
+        soup_message_headers_append(soup_server_message_get_response_headers(msg),
+                                    "Cross-Origin-Opener-Policy", "same-origin");
+      }
+      respond(msg, SOUP_STATUS_OK, "text/html; charset=utf-8", hostile->body);
+      return;
     }
     frame_only_by_own_origin(msg);
     if (answer_sign_in(msg, path)) return;

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "shell/assets.h"
@@ -33,12 +34,15 @@ struct PlatformSetup {
   std::function<void()> quit_requested;
 };
 
-// A text a page posted on the page API's channel, the URI of the page that holds the web view at
-// that moment, and the one way back to the page's promise.
+// A call that the page API of a window's own page sent: the command's name, its arguments as the
+// JSON text the page's values made or the bytes of a buffer, the URI of the page that holds the
+// sending view at that moment, and the one way back to the page's promise (a JSON value, or the
+// JSON of the rejection).
 struct PageMessage {
-  std::string text;
+  std::string name;
+  std::variant<std::string, Bytes> args;
   std::string page_uri;
-  std::function<void(std::string envelope)> answer;
+  std::function<void(bool ok, std::string json)> answer;
 };
 
 // How the core wants one window wired up.
@@ -48,8 +52,11 @@ struct WindowWiring {
   // window's page: shown under that URL without asking the network. Nothing for any other URL,
   // which the network serves.
   std::function<std::optional<LocalResponse>(std::string_view url)> own_page;
-  std::vector<std::string> page_scripts;  // at the start of every top-level document, in order
-  std::string channel;                    // the script-message channel of the page API
+  // The page API: a script whose value is a function of the one function that sends a call to
+  // the native side; the backend runs it, then `page_scripts` in order, at the start of every
+  // document of the window's own view, in its top frame only. Empty: the window has no page API.
+  std::string page_api;
+  std::vector<std::string> page_scripts;
   std::function<void(PageMessage)> on_message;
   std::function<void()> on_closed;  // the window is gone, whoever closed it
   // Asked before the view goes anywhere (its own page, a frame, a new window); the backend carries

@@ -35,13 +35,9 @@ Context context_with(std::vector<WindowSettings> windows) {
   return context;
 }
 
-// The key the page API script of this run carries, as the page would post it.
-std::string key_of(const WindowWiring& wiring) {
-  std::smatch match;
-  const std::string& script = wiring.page_scripts.at(0);
-  if (!std::regex_search(script, match, std::regex(R"re(const key = "([0-9a-f]{32})")re")))
-    return {};
-  return match[1];
+// An answer as one line, as the page's promise would settle.
+std::string settled(bool ok, const std::string& json) {
+  return Json{{"ok", ok}, {"value", Json::parse(json)}}.dump();
 }
 
 struct Harness {
@@ -104,14 +100,13 @@ TEST(Application, WiresEachWindowWithItsContentUrlAndThePageScriptsInOrder) {
   const WindowWiring& main = run.log->windows[0].second;
   EXPECT_EQ(main.content_url, "demoapp://localhost/index.html");
   EXPECT_EQ(run.log->windows[1].second.content_url, "https://example.org/start");
-  ASSERT_EQ(main.page_scripts.size(), 5u);
-  EXPECT_NE(main.page_scripts[0].find(R"("demoapp")"), std::string::npos) << "page API first";
-  EXPECT_EQ(key_of(main).size(), 32u);
-  EXPECT_EQ(main.page_scripts[1], "/* a1 */");
-  EXPECT_EQ(main.page_scripts[2], "/* a2 */");
-  EXPECT_EQ(main.page_scripts[3], R"(window["demoapp"].b = 1;)") << "the API's name filled in";
+  EXPECT_NE(main.page_api.find(R"("demoapp")"), std::string::npos);
+  ASSERT_EQ(main.page_scripts.size(), 4u);
+  EXPECT_EQ(main.page_scripts[0], "/* a1 */");
+  EXPECT_EQ(main.page_scripts[1], "/* a2 */");
+  EXPECT_EQ(main.page_scripts[2], R"(window["demoapp"].b = 1;)") << "the API's name filled in";
   // Last, so that the plug-ins have attached their modules when the page API is frozen.
-  const std::string& seal = main.page_scripts[4];
+  const std::string& seal = main.page_scripts[3];
   EXPECT_NE(seal.find(R"(window["demoapp"])"), std::string::npos) << seal;
   EXPECT_NE(seal.find("Object.freeze("), std::string::npos) << seal;
 }
@@ -144,10 +139,11 @@ TEST(Application, InstallsNoPageScriptsWithoutTheGlobalPageApi) {
   ASSERT_TRUE(app);
   app.value().run_loop();
   ASSERT_EQ(run.log->windows.size(), 1u);
+  EXPECT_TRUE(run.log->windows[0].second.page_api.empty());
   EXPECT_TRUE(run.log->windows[0].second.page_scripts.empty());
 }
 
-TEST(Application, TurnsOnlyMessagesWithThisRunsKeyIntoCallsFromTheViewsOrigin) {
+TEST(Application, TurnsOnlyWellFormedCallsFromTheWindowsPagesIntoCallsFromTheViewsOrigin) {
   Harness run;
   auto context = context_with({window("main")});
   context.page_origins = {"https://remote.example:8443"};
@@ -155,24 +151,23 @@ TEST(Application, TurnsOnlyMessagesWithThisRunsKeyIntoCallsFromTheViewsOrigin) {
   ASSERT_TRUE(app);
   app.value().run_loop();
   auto& [fake, wiring] = run.log->windows.at(0);
-  const std::string key = key_of(wiring);
 
   std::vector<std::string> answers;
-  auto post = [&](std::string text, std::string uri) {
-    wiring.on_message(PageMessage{std::move(text), std::move(uri),
-                                  [&](std::string envelope) { answers.push_back(envelope); }});
+  auto post = [&](std::string args, std::string uri) {
+    wiring.on_message(
+        PageMessage{"hello", std::move(args), std::move(uri),
+                    [&](bool ok, std::string json) { answers.push_back(settled(ok, json)); }});
     testing::run_posted_work();
   };
-  const std::string call = R"({"name":"hello","args":{},"key":")" + key + R"("})";
+  const std::string call = "{}";
   post(call, "demoapp://localhost/index.html");
   post(call, "https://Remote.Example:8443/deep/page?q=1");
-  // What a frame could post on the raw channel: no key, or a guess.
-  post(R"({"name":"hello","args":{}})", "demoapp://localhost/index.html");
-  post(R"({"name":"hello","args":{},"key":"00000000000000000000000000000000"})",
-       "demoapp://localhost/index.html");
+  // Arguments that are not JSON, or cut short.
   post("not json", "demoapp://localhost/index.html");
-  // With the key, but from a page that is neither the local nor the remote one: refused, and
-  // answered so that no promise is left waiting.
+  post(R"({"a":)", "demoapp://localhost/index.html");
+  post("", "demoapp://localhost/index.html");
+  // From a page that is neither the local nor the remote one: refused, and answered so that no
+  // promise is left waiting.
   post(call, "https://elsewhere.example/");
   post(call, "https://remote.example/");
   post(call, "about:blank");
@@ -224,15 +219,14 @@ TEST(Application, AnswersEveryCallWhateverItsCommandDoes) {
   ASSERT_TRUE(app);
   app.value().run_loop();
   const WindowWiring& wiring = log->windows.at(0).second;
-  const std::string key = key_of(wiring);
 
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<std::string> answers;
     ::testing::internal::CaptureStderr();
-    wiring.on_message(PageMessage{Json{{"key", key}, {"name", c.name}, {"args", {}}}.dump(),
-                                  "demoapp://localhost/index.html",
-                                  [&](std::string envelope) { answers.push_back(envelope); }});
+    wiring.on_message(
+        PageMessage{c.name, "{}", "demoapp://localhost/index.html",
+                    [&](bool ok, std::string json) { answers.push_back(settled(ok, json)); }});
     testing::run_posted_work();
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(answers, std::vector<std::string>{c.expected});

@@ -48,15 +48,14 @@ struct AppRun {
   testing::FakeWindow& window() { return *log->windows.at(0).first; }
   WindowWiring& wiring() { return log->windows.at(0).second; }
 
-  // Posts a call as the local page's page API does, with this run's key; its answer envelope.
+  // Sends a call as the local page's page API does; its answer as the page's promise settles.
   std::string call(std::string name, Json args) {
-    std::smatch key;
-    const std::string& script = wiring().page_scripts.at(0);
-    EXPECT_TRUE(std::regex_search(script, key, std::regex(R"re(const key = "([0-9a-f]{32})")re")));
-    const Json message{{"key", key[1].str()}, {"name", std::move(name)}, {"args", std::move(args)}};
     std::string answer = "<none>";
-    wiring().on_message(PageMessage{message.dump(), "demoapp://localhost/index.html",
-                                    [&](std::string envelope) { answer = std::move(envelope); }});
+    wiring().on_message(
+        PageMessage{std::move(name), args.dump(), "demoapp://localhost/index.html",
+                    [&](bool ok, std::string json) {
+                      answer = Json{{"ok", ok}, {"value", Json::parse(json)}}.dump();
+                    }});
     testing::run_posted_work();
     return answer;
   }
@@ -89,11 +88,11 @@ TEST(CoreModulesRegistration, NativeEmitReachesTheListenerUntilItsDocumentIsRepl
   run.app->emit("other-event", Json{{"x", 2}});
   ASSERT_EQ(run.window().scripts().size(), 1u);
   // The delivery calls the registry that this run's page API script set up.
-  const std::string& page_api = run.wiring().page_scripts.at(0);
+  const std::string& page_api = run.wiring().page_api;
   std::smatch name;
   ASSERT_TRUE(std::regex_search(run.window().scripts()[0], name,
                                 std::regex(R"(window\[("__shell_events_[0-9a-f]{32}")\])")));
-  EXPECT_NE(page_api.find("Object.defineProperty(window, " + name[1].str()), std::string::npos);
+  EXPECT_NE(page_api.find("defineProperty(window, " + name[1].str()), std::string::npos);
   EXPECT_NE(run.window().scripts()[0].find(R"((3, {"event":"saved","id":1,"payload":{"x":1}}))"),
             std::string::npos)
       << run.window().scripts()[0];

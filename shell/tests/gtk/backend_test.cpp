@@ -58,8 +58,9 @@ class GtkBackendTest : public ::testing::Test {
   std::string home_;
 };
 
-TEST_F(GtkBackendTest, APageCallTravelsWithTheViewsOriginAndTheRawChannelReachesNothing) {
+TEST_F(GtkBackendTest, APageCallTravelsWithTheViewsOriginAndNoMessageChannelIsThere) {
   std::vector<std::string> calls;
+  std::vector<Bytes> bodies;
   Json report;
   Application* running = nullptr;
   Builder builder;
@@ -71,6 +72,7 @@ TEST_F(GtkBackendTest, APageCallTravelsWithTheViewsOriginAndTheRawChannelReaches
       running->exit(3);
       return true;
     }
+    if (const auto* body = std::get_if<Bytes>(&call.args)) bodies.push_back(*body);
     call.reply.resolve(Json{{"echo", call.name}});
     return true;
   });
@@ -85,9 +87,12 @@ TEST_F(GtkBackendTest, APageCallTravelsWithTheViewsOriginAndTheRawChannelReaches
 
   EXPECT_EQ(app.value().run_loop(), 3);
   EXPECT_EQ(calls,
-            (std::vector<std::string>{"hello from local in main", "report from local in main"}));
+            (std::vector<std::string>{"hello from local in main", "bytes from local in main",
+                                      "bytes from local in main", "report from local in main"}));
   EXPECT_EQ(report["answer"], (Json{{"echo", "hello"}}));
-  EXPECT_EQ(report["raw"], R"(value {"ok":false,"value":"not a page call"})");
+  EXPECT_EQ(report["raw"], "undefined");
+  EXPECT_NE(report["cycle"].get<std::string>().find("TypeError"), std::string::npos) << report;
+  EXPECT_EQ(bodies, (std::vector<Bytes>{{9, 1, 2, 3, 255}, {1, 2, 3}}));
   EXPECT_EQ(report["setup"], true);
 }
 

@@ -97,7 +97,6 @@ class ModulesOnARealView : public ::testing::Test {
   // Opens window main with the page API, waits for its page to load, runs `body` and ends the
   // loop when `body` calls done.
   void run(std::function<void(std::function<void()> done)> body) {
-    const std::string key = random_key();
     bool started = false;
     PlatformSetup setup{
         .context = context_,
@@ -112,28 +111,18 @@ class ModulesOnARealView : public ::testing::Test {
               WindowWiring wiring;
               wiring.content_url = "demoapp://localhost/index.html";
               // As the shell installs them: the page API, then the seal that freezes it.
+              wiring.page_api = page_api_script("demoapp", modules_->callbacks_name());
               wiring.page_scripts = plugin_page_scripts({}, "demoapp");
-              wiring.page_scripts.insert(
-                  wiring.page_scripts.begin(),
-                  page_api_script("demoapp", "shell", key, modules_->callbacks_name()));
-              wiring.channel = "shell";
-              wiring.on_message = [this, key, &body, &started](PageMessage message) {
-                auto parsed = parse_page_call(message.text, key);
+              wiring.on_message = [this, &body, &started](PageMessage message) {
+                auto parsed = parse_page_call(message.name, message.args);
                 if (!parsed) return;
                 // The test page's first call comes from its load handler: the page is there.
                 if (parsed->name == "hello" && !started) {
                   started = true;
                   post_to_loop([this, &body] { body([this] { backend_->quit(); }); });
                 }
-                Invocation call{parsed->name,
-                                parsed->args,
-                                Window(windows_.at(0)),
-                                "local",
-                                message.page_uri,
-                                nullptr,
-                                Reply([answer = message.answer](bool ok, std::string json) {
-                                  answer(reply_envelope(ok, json));
-                                })};
+                Invocation call{parsed->name,     parsed->args, Window(windows_.at(0)), "local",
+                                message.page_uri, nullptr,      Reply(message.answer)};
                 dispatch(call);
               };
               wiring.on_document = [this](const std::string&) {

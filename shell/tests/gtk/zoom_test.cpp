@@ -110,7 +110,6 @@ class ZoomKeys : public ::testing::Test {
   void open(const WindowSettings& settings, std::function<void()> on_document) {
     WindowWiring wiring;
     wiring.content_url = "demoapp://localhost/index.html";
-    wiring.channel = "shell";
     wiring.on_message = [](PageMessage) {};
     wiring.on_navigation = [](const NavigationRequest&) { return NavigationVerdict::stay; };
     wiring.on_document = [fired = false, on_document](const std::string&) mutable {

@@ -1,0 +1,240 @@
+// The web process's side of the page API: a module that WebKit loads into every web process. It
+// installs the page scripts in the top frame of the pages that are a window's own, and nowhere
+// else, and sends their calls as messages to the page's own view.
+//
+// Which pages are a window's own is the UI process's word, by page id: handed over as the process
+// starts, and told again for a window that opens while it runs. A popup or the sign-in window is
+// another page with another id; a page that moves to a new process (a COOP answer, a navigation to
+// another site) gets a new id there, which is in no list: whatever its document does, its pages
+// get nothing. Frames below the top never get the scripts, and one of another origin cannot reach
+// the top document's objects. There is no script-message channel at all: `send` lives only in the
+// page API's closure.
+
+#include <webkit/webkit-web-process-extension.h>
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "page_channel_protocol.h"
+#include "shell/glib/handles.h"
+#include "shell/invocation.h"
+#include "shell/page_call_limit.h"
+
+namespace {
+
+using shell::glib::GCharPtr;
+using shell::glib::Ref;
+namespace protocol = shell::gtk::page_channel;
+
+struct OwnPage {
+  std::string page_api;
+  std::vector<std::string> scripts;
+};
+
+// The process's pages that get the page API, by id; the module lives as long as the process.
+std::map<guint64, OwnPage>& own_pages() {
+  static std::map<guint64, OwnPage> pages;
+  return pages;
+}
+
+void add_own_page(GVariant* entry) {
+  guint64 id = 0;
+  const char* page_api = nullptr;
+  GVariantIter* scripts = nullptr;
+  g_variant_get(entry, "(t&sas)", &id, &page_api, &scripts);
+  OwnPage page{page_api, {}};
+  const char* script = nullptr;
+  while (g_variant_iter_next(scripts, "&s", &script)) page.scripts.emplace_back(script);
+  g_variant_iter_free(scripts);
+  own_pages().insert_or_assign(id, std::move(page));
+}
+
+// The page a send function sends for, held weakly: a script may keep the function after the page
+// has gone.
+struct Sender {
+  explicit Sender(WebKitWebPage* page) { g_weak_ref_init(&page_, page); }
+  ~Sender() { g_weak_ref_clear(&page_); }
+  Sender(const Sender&) = delete;
+  Sender& operator=(const Sender&) = delete;
+  Ref<WebKitWebPage> page() {
+    return Ref<WebKitWebPage>::adopt(WEBKIT_WEB_PAGE(g_weak_ref_get(&page_)));
+  }
+  GWeakRef page_;
+};
+
+// A call on its way: the promise's own settling functions, and nothing the page could reach.
+struct Pending {
+  Ref<JSCValue> resolve;
+  Ref<JSCValue> reject;
+};
+
+void settle(JSCValue* with, JSCValue* value) {
+  Ref<JSCValue>::adopt(jsc_value_function_call(with, JSC_TYPE_VALUE, value, G_TYPE_NONE));
+}
+
+void reject_with_text(const Pending& pending, const char* text) {
+  JSCContext* context = jsc_value_get_context(pending.reject.get());
+  auto value = Ref<JSCValue>::adopt(jsc_value_new_string(context, text));
+  settle(pending.reject.get(), value.get());
+}
+
+void on_answer(GObject* page, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
+  GError* raw = nullptr;
+  auto answer = Ref<WebKitUserMessage>::adopt(
+      webkit_web_page_send_message_to_view_finish(WEBKIT_WEB_PAGE(page), result, &raw));
+  shell::glib::ErrorPtr error(raw);
+  GVariant* parameters = answer ? webkit_user_message_get_parameters(answer.get()) : nullptr;
+  if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE(protocol::kAnswerType))) {
+    reject_with_text(*pending, std::string(shell::kCallDropped).c_str());
+    return;
+  }
+  gboolean ok = FALSE;
+  const char* json = nullptr;
+  g_variant_get(parameters, "(b&s)", &ok, &json);
+  // Made from the JSON here, not by the page's JSON.parse, which its scripts may have replaced.
+  JSCContext* context = jsc_value_get_context(pending->resolve.get());
+  auto value = Ref<JSCValue>::adopt(jsc_value_new_from_json(context, json));
+  if (!value) {
+    jsc_context_clear_exception(context);
+    reject_with_text(*pending, std::string(shell::kCallDropped).c_str());
+    return;
+  }
+  settle(ok ? pending->resolve.get() : pending->reject.get(), value.get());
+}
+
+Ref<WebKitUserMessage> new_message(const char* name, GVariant* parameters) {
+  return Ref<WebKitUserMessage>::adopt(
+      WEBKIT_USER_MESSAGE(g_object_ref_sink(webkit_user_message_new(name, parameters))));
+}
+
+// Throws `text` into the calling script, which rejects the call's promise.
+void refuse(JSCContext* context, const char* text) {
+  jsc_context_throw(context, text);
+}
+
+// The arguments as a message, or nothing with an exception thrown. Read here rather than by the
+// page API script, so that no script of the page sees them on the way.
+Ref<WebKitUserMessage> call_message(JSCContext* context, const char* name, JSCValue* args) {
+  const gsize name_size = strlen(name);
+  if (jsc_value_is_array_buffer(args) || jsc_value_is_typed_array(args)) {
+    gsize size = 0;
+    const void* data = nullptr;
+    if (jsc_value_is_array_buffer(args)) {
+      data = jsc_value_array_buffer_get_data(args, &size);
+    } else {
+      data = jsc_value_typed_array_get_data(args, nullptr);
+      size = jsc_value_typed_array_get_size(args);
+    }
+    if (name_size + size > shell::kPageCallLimit) {
+      refuse(context, "the call is too large");
+      return {};
+    }
+    GVariant* bytes = g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, data, size, 1);
+    return new_message(protocol::kBytesCallMessage, g_variant_new("(s@ay)", name, bytes));
+  }
+  GCharPtr json(jsc_value_is_undefined(args) ? g_strdup("{}") : jsc_value_to_json(args, 0));
+  if (!json) {
+    // JSON cannot carry them (a cycle, a BigInt): the page sees the conversion's own error.
+    if (JSCException* exception = jsc_context_get_exception(context)) {
+      auto held = Ref<JSCException>::share(exception);
+      jsc_context_clear_exception(context);
+      jsc_context_throw_exception(context, held.get());
+    } else {
+      refuse(context, "the arguments cannot be sent as JSON");
+    }
+    return {};
+  }
+  if (name_size + strlen(json.get()) > shell::kPageCallLimit) {
+    refuse(context, "the call is too large");
+    return {};
+  }
+  return new_message(protocol::kCallMessage, g_variant_new("(ss)", name, json.get()));
+}
+
+// send(name, args, resolve, reject): the page API's one way to the native side.
+void send_call(JSCValue* name, JSCValue* args, JSCValue* resolve, JSCValue* reject,
+               Sender* sender) {
+  JSCContext* context = jsc_value_get_context(name);
+  auto page = sender->page();
+  if (!page) {
+    refuse(context, std::string(shell::kCallDropped).c_str());
+    return;
+  }
+  GCharPtr name_text(jsc_value_to_string(name));
+  if (!name_text) return;  // its conversion threw, and the exception goes on to the caller
+  auto message = call_message(context, name_text.get(), args);
+  if (!message) return;
+  auto pending = std::make_unique<Pending>(
+      Pending{Ref<JSCValue>::share(resolve), Ref<JSCValue>::share(reject)});
+  webkit_web_page_send_message_to_view(page.get(), message.get(), nullptr, on_answer,
+                                       pending.release());
+}
+
+void evaluate(JSCContext* context, const std::string& script) {
+  auto value = Ref<JSCValue>::adopt(
+      jsc_context_evaluate(context, script.data(), static_cast<gssize>(script.size())));
+  // A script of ours that throws is a fault of ours; the page goes on without what it would add.
+  if (JSCException* exception = jsc_context_get_exception(context)) {
+    GCharPtr report(jsc_exception_report(exception));
+    g_warning("a page script failed: %s", report.get());
+    jsc_context_clear_exception(context);
+  }
+}
+
+// At the start of each document, before any of its scripts: the page API and the page scripts,
+// in the top frame of a window's own page only.
+void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame,
+                              gpointer) {
+  if (!webkit_frame_is_main_frame(frame)) return;
+  auto found = own_pages().find(webkit_web_page_get_id(page));
+  if (found == own_pages().end()) return;
+  const OwnPage& own = found->second;
+  auto context = Ref<JSCContext>::adopt(webkit_frame_get_js_context_for_script_world(frame, world));
+  auto api = Ref<JSCValue>::adopt(jsc_context_evaluate(context.get(), own.page_api.data(),
+                                                       static_cast<gssize>(own.page_api.size())));
+  if (!api || !jsc_value_is_function(api.get())) {
+    g_warning("the page API script is not a function");
+    jsc_context_clear_exception(context.get());
+    return;
+  }
+  auto send = Ref<JSCValue>::adopt(jsc_value_new_function(
+      context.get(), nullptr, G_CALLBACK(send_call), std::make_unique<Sender>(page).release(),
+      +[](gpointer sender) { std::unique_ptr<Sender>(static_cast<Sender*>(sender)); }, G_TYPE_NONE,
+      4, JSC_TYPE_VALUE, JSC_TYPE_VALUE, JSC_TYPE_VALUE, JSC_TYPE_VALUE));
+  Ref<JSCValue>::adopt(jsc_value_function_call(api.get(), JSC_TYPE_VALUE, send.get(), G_TYPE_NONE));
+  jsc_context_clear_exception(context.get());
+  for (const auto& script : own.scripts) evaluate(context.get(), script);
+}
+
+gboolean on_ui_message(WebKitWebProcessExtension*, WebKitUserMessage* message, gpointer) {
+  GVariant* parameters = webkit_user_message_get_parameters(message);
+  if (g_strcmp0(webkit_user_message_get_name(message), protocol::kOwnPageMessage) != 0 ||
+      !parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE(protocol::kOwnPageType))) {
+    return FALSE;
+  }
+  add_own_page(parameters);
+  return TRUE;
+}
+
+}  // namespace
+
+extern "C" G_MODULE_EXPORT void webkit_web_process_extension_initialize_with_user_data(
+    WebKitWebProcessExtension* extension, const GVariant* data) {
+  auto* pages = const_cast<GVariant*>(data);
+  if (pages && g_variant_is_of_type(pages, G_VARIANT_TYPE(protocol::kOwnPagesType))) {
+    GVariantIter iter;
+    g_variant_iter_init(&iter, pages);
+    while (GVariant* entry = g_variant_iter_next_value(&iter)) {
+      add_own_page(entry);
+      g_variant_unref(entry);
+    }
+  }
+  // The process lives as long as these: the handlers are never taken off.
+  g_signal_connect(extension, "user-message-received", G_CALLBACK(on_ui_message), nullptr);
+  g_signal_connect(webkit_script_world_get_default(), "window-object-cleared",
+                   G_CALLBACK(on_window_object_cleared), nullptr);
+}
