@@ -1,6 +1,41 @@
 #include "frame_load.h"
 
+#include "ascii.h"
+#include "shell/url_scheme.h"
+
 namespace shell {
+
+namespace {
+// The statuses whose Location the web view follows.
+bool sends_on(int status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+}  // namespace
+
+CancelCause cause_of_cancel(std::string_view asked, const SecondLook& look) {
+  if (!look.answered) return {FrameFailure::framing_refused, {}, "a second look had no answer"};
+  if (sends_on(look.status) && !look.location.empty()) {
+    // A relative Location stays on the scheme it was sent from.
+    if (url_scheme(asked) == "https" && url_scheme(look.location) == "http") {
+      return {FrameFailure::insecure_redirect, look.location,
+              "sent on to " + look.location + ", which a secure page may not frame"};
+    }
+    return {FrameFailure::framing_refused, {}, "a second look was sent on to " + look.location};
+  }
+  // A frame-ancestors rule takes the place of X-Frame-Options, as in browsers.
+  if (ascii_lower(look.content_security_policy).find("frame-ancestors") != std::string::npos) {
+    return {FrameFailure::framing_refused,
+            {},
+            "Content-Security-Policy: " + look.content_security_policy};
+  }
+  if (!look.x_frame_options.empty()) {
+    return {FrameFailure::framing_refused, {}, "X-Frame-Options: " + look.x_frame_options};
+  }
+  return {FrameFailure::framing_refused,
+          {},
+          "a second look was answered " + std::to_string(look.status) +
+              " with no rule against framing"};
+}
 
 FrameVerdict judge_frame_document(const FrameDocumentSeen& seen) {
   using State = FrameVerdict::State;

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "shell/frame_requests.h"
 
@@ -48,6 +49,16 @@ struct FrameVerdict {
 };
 
 FrameVerdict judge_frame_document(const FrameDocumentSeen& seen);
+
+// Why the web view cancelled a frame's document before any response, told by a second look at
+// `asked`, where its request had got to: sent on from https to plain http, or, as the web view's
+// only other reason for it, refused to be framed (so too when the second look had no answer).
+struct CancelCause {
+  FrameFailure failure = FrameFailure::framing_refused;
+  std::string sent_to{};  // with insecure_redirect: the plain-http address
+  std::string detail{};   // what the second look saw, for standard error
+};
+CancelCause cause_of_cancel(std::string_view asked, const SecondLook& look);
 
 // The short line the failure screen shows under its own two lines; `number` is the HTTP status
 // of an error status, and the seconds waited for no answer.

@@ -70,6 +70,16 @@ void FrameWatch::report(const FrameRequestReport& report) {
                                   url_scheme(report.url) == "http";
       }
       detail_ = report.detail;
+      if (report.second_look && !seen_.status && !seen_.insecure_redirect &&
+          seen_.error == LoadError::cancelled) {
+        const CancelCause cause = cause_of_cancel(report.url, *report.second_look);
+        if (cause.failure == FrameFailure::insecure_redirect) {
+          seen_.insecure_redirect = true;
+          refused_at_ = cause.sent_to;
+          redirected_ = true;
+        }
+        detail_ += (detail_.empty() ? "" : "; ") + cause.detail;
+      }
       break;
     case Kind::finished:
       if (seen_.error != LoadError::none) break;

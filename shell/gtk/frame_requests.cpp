@@ -9,6 +9,9 @@ namespace shell::gtk {
 
 namespace {
 constexpr int kRedirectLimit = 20;
+// A second look goes to the same server that has just answered the frame; one that takes longer
+// than this leaves the failure as the web view's words make it.
+constexpr std::chrono::milliseconds kSecondLookBound{5000};
 
 // Run in a world of its own in the window's page, which shares the frame's origin; `url` is the
 // document's address after its redirects, `length` the body's length that its response declared.
@@ -86,8 +89,9 @@ LoadError certificate_error(GTlsCertificateFlags flags) {
   return LoadError::certificate_untrusted;
 }
 
-FrameRequests::FrameRequests(WebKitWebView* view, std::string url, Sink sink)
-    : view_(view), url_(std::move(url)), sink_(std::move(sink)) {
+FrameRequests::FrameRequests(WebKitWebView* view, std::string url, Sink sink,
+                             std::optional<TrustedCertificate> trusted)
+    : view_(view), url_(std::move(url)), sink_(std::move(sink)), trusted_(std::move(trusted)) {
   started_ = connect(
       view, "resource-load-started",
       +[](WebKitWebView*, WebKitWebResource* resource, WebKitURIRequest* request, gpointer self) {
@@ -104,6 +108,7 @@ FrameRequests::~FrameRequests() {
   g_cancellable_cancel(cancel_.get());
   started_ = {};
   watched_.clear();
+  probes_.clear();
 }
 
 void FrameRequests::report(const Watched& watched, FrameRequestReport report) const {
@@ -156,6 +161,35 @@ void FrameRequests::forget(const Watched* watched) {
   watched_.remove_if([watched](const Watched& w) { return &w == watched; });
 }
 
+void FrameRequests::failed(const Watched& watched, WebKitWebResource* resource,
+                           const GError* error) {
+  // The web view gives up after 20 redirects with an error of no domain of its own.
+  const LoadError kind =
+      watched.redirects >= kRedirectLimit ? LoadError::too_many_redirects : load_error(error);
+  FrameRequestReport failure{FrameRequestReport::Kind::failed,
+                             watched.number,
+                             0,
+                             kind,
+                             error ? error->message : "",
+                             watched.at,
+                             watched.redirects > 0};
+  // Only the latest request is looked at again: an older one was cancelled by the page's next
+  // try, and nothing is judged of it.
+  const bool latest = watched.number + 1 == next_;
+  if (kind != LoadError::cancelled || webkit_web_resource_get_response(resource) || !latest) {
+    sink_(failure);
+    return;
+  }
+  const auto slot = probes_.emplace(probes_.end());
+  *slot = std::make_unique<DocumentProbe>(
+      view_, watched.at, trusted_, kSecondLookBound,
+      [this, slot, failure](const SecondLook& look) mutable {
+        failure.second_look = look;
+        probes_.erase(slot);  // the probe has let go of this callback: it runs on
+        sink_(failure);
+      });
+}
+
 void FrameRequests::started(WebKitWebResource* resource, WebKitURIRequest* request) {
   const char* uri = webkit_uri_request_get_uri(request);
   if (!uri || (url_ != uri && also_ != uri)) return;
@@ -188,13 +222,9 @@ void FrameRequests::started(WebKitWebResource* resource, WebKitURIRequest* reque
       &watched));
   watched.connections.push_back(connect(
       resource, "failed",
-      +[](WebKitWebResource*, GError* error, gpointer data) {
+      +[](WebKitWebResource* resource, GError* error, gpointer data) {
         const auto& w = *static_cast<const Watched*>(data);
-        // The web view gives up after 20 redirects with an error of no domain of its own.
-        const LoadError kind =
-            w.redirects >= kRedirectLimit ? LoadError::too_many_redirects : load_error(error);
-        w.owner->report(
-            w, {Kind::failed, 0, 0, kind, error ? error->message : "", w.at, w.redirects > 0});
+        w.owner->failed(w, resource, error);
       },
       &watched));
   watched.connections.push_back(connect(

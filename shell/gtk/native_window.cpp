@@ -138,7 +138,8 @@ void NativeWindow::build(const WindowSettings& s) {
                                      backend_.open_windows());
   if (!wiring_.watched_frame_url.empty() && wiring_.on_frame_request) {
     frame_requests_ =
-        std::make_unique<FrameRequests>(view_, wiring_.watched_frame_url, wiring_.on_frame_request);
+        std::make_unique<FrameRequests>(view_, wiring_.watched_frame_url, wiring_.on_frame_request,
+                                        backend_.context().trusted_certificate);
   }
   web_process_ = std::make_unique<WebProcessWatch>(view_, wiring_.on_web_process_gone,
                                                    [this](const std::string& url) { load(url); });

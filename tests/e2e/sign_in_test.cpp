@@ -171,10 +171,12 @@ TEST_F(SignInTest, AProviderOverPlainHttpIsNoSignInAndStaysOnTheFailureScreen) {
   ASSERT_TRUE(remote->set_signed_out("http"));
   auto app = start_app();
   ASSERT_TRUE(app);
-  // Refused in the frame as any page that will not be framed is: the web view cancels the
-  // frame's request at the redirect to plain http and tells nothing of where it led.
-  EXPECT_TRUE(shows_failure(*app, "The application does not allow itself to be shown here."))
+  // No sign-in window for a provider that a secure page may not frame: the failure screen names
+  // the step down to plain http.
+  EXPECT_TRUE(
+      shows_failure(*app, "The server sent the application to an address that is not secure."))
       << reason_line(*app) << app->standard_error();
+  EXPECT_EQ(sign_in_windows(*app), 0u);
   // Then over https, down the same way: one window, the https provider's, and no other came
   // before it.
   ASSERT_TRUE(remote->set_signed_out("hold"));

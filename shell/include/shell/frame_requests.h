@@ -4,6 +4,7 @@
 // The core judges them.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace shell {
@@ -20,6 +21,18 @@ enum class LoadError {
   other,
 };
 
+// What a request of the backend's own, to where a cancelled document's request had got to, was
+// answered: status and headers only, redirects not followed. The web view ends a frame's request
+// in the same words, before any response, whether the response forbade the frame or the server
+// sent it on to plain http, and tells nothing more.
+struct SecondLook {
+  bool answered = false;  // a response came in time
+  int status = 0;
+  std::string location{};         // the Location header, as sent
+  std::string x_frame_options{};  // the header, as sent
+  std::string content_security_policy{};
+};
+
 struct FrameRequestReport {
   enum class Kind { started, response, failed, finished };
   Kind kind = Kind::started;
@@ -31,6 +44,9 @@ struct FrameRequestReport {
   // server sent it on at all.
   std::string url{};
   bool redirected = false;
+  // With failed, cancelled before any response: what a second look found, when the backend took
+  // one.
+  std::optional<SecondLook> second_look{};
   // With finished: the document itself shows that its body ended early. The web view ends a
   // response whose connection closed half way as it ends a whole one.
   bool cut_off = false;

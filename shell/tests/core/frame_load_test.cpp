@@ -88,6 +88,63 @@ TEST(FrameDocument, IsJudgedOnWhatItsRequestMet) {
             "The server answered with an error (HTTP 503).");
 }
 
+TEST(FrameDocument, ACancelBeforeAnyResponseIsExplainedByTheSecondLook) {
+  const auto answered = [](int status, std::string location, std::string xfo = "",
+                           std::string csp = "") {
+    return SecondLook{true, status, std::move(location), std::move(xfo), std::move(csp)};
+  };
+  const struct {
+    const char* what;
+    const char* asked;
+    SecondLook look;
+    FrameFailure failure;
+    const char* sent_to;
+    const char* detail_has;
+  } cases[] = {
+      {"sent on to plain http", "https://app.example/", answered(302, "http://id.example/login"),
+       FrameFailure::insecure_redirect, "http://id.example/login", "http://id.example/login"},
+      {"for good, the scheme in capitals", "https://app.example/",
+       answered(301, "HTTP://app.example/"), FrameFailure::insecure_redirect, "HTTP://app.example/",
+       "HTTP://app.example/"},
+      {"with 307 and 308 too", "https://app.example/", answered(308, "http://app.example/"),
+       FrameFailure::insecure_redirect, "http://app.example/", "sent on"},
+      {"sent on over https: the frame would have followed", "https://app.example/",
+       answered(302, "https://id.example/login"), FrameFailure::framing_refused, "",
+       "https://id.example/login"},
+      {"a relative Location stays on https", "https://app.example/", answered(302, "/login"),
+       FrameFailure::framing_refused, "", "/login"},
+      {"a scheme-relative Location stays on https", "https://app.example/",
+       answered(302, "//id.example/login"), FrameFailure::framing_refused, "", "//id.example"},
+      {"a Location outside a redirect sends nowhere", "https://app.example/",
+       answered(200, "http://id.example/", "DENY"), FrameFailure::framing_refused, "",
+       "X-Frame-Options: DENY"},
+      {"not modified has no target", "https://app.example/", answered(304, "http://id.example/"),
+       FrameFailure::framing_refused, "", "304"},
+      {"plain http sent on to plain http is no step down", "http://app.example/",
+       answered(302, "http://app.example/login"), FrameFailure::framing_refused, "", "sent on"},
+      {"X-Frame-Options", "https://app.example/", answered(200, "", "SAMEORIGIN"),
+       FrameFailure::framing_refused, "", "X-Frame-Options: SAMEORIGIN"},
+      {"frame-ancestors, in any case", "https://app.example/",
+       answered(200, "", "", "default-src 'self'; Frame-Ancestors 'none'"),
+       FrameFailure::framing_refused, "", "Frame-Ancestors 'none'"},
+      {"frame-ancestors named over X-Frame-Options", "https://app.example/",
+       answered(200, "", "SAMEORIGIN", "frame-ancestors 'none'"), FrameFailure::framing_refused, "",
+       "frame-ancestors 'none'"},
+      {"no rule seen: the web view's own reason stands", "https://app.example/",
+       answered(200, "", "", "default-src 'self'"), FrameFailure::framing_refused, "",
+       "no rule against framing"},
+      {"no answer in time", "https://app.example/", SecondLook{}, FrameFailure::framing_refused, "",
+       "no answer"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const CancelCause cause = cause_of_cancel(c.asked, c.look);
+    EXPECT_EQ(failure_name(cause.failure), failure_name(c.failure));
+    EXPECT_EQ(cause.sent_to, c.sent_to);
+    EXPECT_NE(cause.detail.find(c.detail_has), std::string::npos) << cause.detail;
+  }
+}
+
 TEST(FrameRecovery, BacksOffToOnceAMinuteAndToOnceAMinuteOutOfSight) {
   const struct {
     int failures;

@@ -4,6 +4,7 @@
 
 #include "shell/backend/sign_in_rule.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace shell {
@@ -253,6 +254,88 @@ TEST(FrameWatch, ARedirectToPlainHttpFailsWithAReasonOfItsOwn) {
     EXPECT_EQ(w.last()["failure"], c.failure);
     EXPECT_EQ(w.last()["retryIn"], nullptr) << "a server's setting does not mend by itself";
   }
+}
+
+// Cancelled before any response at `url`, and what a second look there found.
+FrameRequestReport cancelled_at(const std::string& url, bool redirected, SecondLook look) {
+  FrameRequestReport report{Kind::failed, 0, 0, LoadError::cancelled, "Load request cancelled", url,
+                            redirected};
+  report.second_look = std::move(look);
+  return report;
+}
+
+TEST(FrameWatch, ACancelIsToldOnceWithTheReasonItsSecondLookFound) {
+  const struct {
+    const char* what;
+    FrameRequestReport report;
+    const char* state;
+    const char* failure;
+    std::vector<std::string> sign_ins;
+    const char* logged;
+  } cases[] = {
+      {"the application itself sends the frame on to plain http",
+       cancelled_at("https://app.example/", false, {true, 302, "http://app.example/"}),
+       "failed",
+       "insecure-redirect",
+       {},
+       "sent on to http://app.example/"},
+      {"its provider is on plain http: no sign-in window for it",
+       cancelled_at("https://app.example/", false, {true, 302, "http://id.example/login"}),
+       "failed",
+       "insecure-redirect",
+       {},
+       "http://id.example/login"},
+      {"a provider over https that forbids the frame still signs in",
+       cancelled_at(kProvider, true, {true, 200, "", "DENY"}),
+       "sign-in",
+       nullptr,
+       {kProvider},
+       "signs in at https://id.example/login"},
+      {"the application forbids the frame",
+       cancelled_at("https://app.example/", false, {true, 200, "", "", "frame-ancestors 'none'"}),
+       "failed",
+       "framing-refused",
+       {},
+       "frame-ancestors 'none'"},
+      {"no answer to the second look",
+       cancelled_at("https://app.example/", false, {}),
+       "failed",
+       "framing-refused",
+       {},
+       "no answer"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Watched w;
+    w.watch.document_replaced(false);
+    w.request(1, {c.report});
+    ASSERT_EQ(w.told.size(), 1u) << "told once, with the final reason";
+    EXPECT_EQ(w.last()["state"], c.state);
+    if (c.failure) {
+      EXPECT_EQ(w.last()["failure"], c.failure);
+      EXPECT_EQ(w.last()["retryIn"], nullptr);
+    }
+    EXPECT_EQ(w.sign_ins, c.sign_ins);
+    const bool logged = std::any_of(w.logged.begin(), w.logged.end(), [&](const std::string& l) {
+      return l.find(c.logged) != std::string::npos;
+    });
+    EXPECT_TRUE(logged) << (w.logged.empty() ? "" : w.logged.back());
+  }
+}
+
+TEST(FrameWatch, ASecondLookThatComesBackAfterTheNextTryIsNotAboutIt) {
+  Watched w;
+  w.watch.document_replaced(false);
+  w.request(1, {});
+  // The page tries again while the first request's second look is still out.
+  w.watch.report({Kind::started, 2});
+  auto late = cancelled_at("https://app.example/", false, {true, 302, "http://x.example/"});
+  late.request = 1;
+  w.watch.report(late);
+  EXPECT_TRUE(w.told.empty());
+  w.watch.report(FrameRequestReport{Kind::response, 2, 200});
+  w.watch.report(FrameRequestReport{Kind::finished, 2});
+  EXPECT_EQ(w.last(), (Json{{"attempt", 2}, {"state", "loaded"}}));
 }
 
 TEST(FrameWatch, AProviderThatKeepsSendingTheFrameBackEndsOnTheFailureScreen) {
