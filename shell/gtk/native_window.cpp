@@ -78,10 +78,6 @@ void NativeWindow::build(const WindowSettings& s) {
   // No page scripts and no message channel here: a popup's view shares its opener's content
   // manager, so whatever it held, a popup would hold too.
   content_ = Ref<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
-  if (wiring_.on_frame_document) {
-    frame_documents_ = std::make_unique<FrameDocuments>(content_.get(), wiring_.on_frame_document);
-  }
-
   view_ = create_web_view(backend_.session(), s, content_.get(), backend_.software_rendering(),
                           backend_.context().mock_capture_devices);
   // The page API reaches this view's own pages only, and their calls arrive on this view alone.
@@ -373,6 +369,10 @@ void NativeWindow::start_drag_impl() {
 }
 
 bool NativeWindow::on_message(WebKitUserMessage* message) {
+  if (auto document = read_frame_document(message)) {
+    if (wiring_.on_frame_document) wiring_.on_frame_document(*document);
+    return TRUE;
+  }
   auto held = Ref<WebKitUserMessage>::share(message);
   auto answer = [held](bool ok, const std::string& json) {
     webkit_user_message_send_reply(

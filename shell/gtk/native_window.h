@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "editing_keys.h"
-#include "frame_documents.h"
 #include "frame_requests.h"
 #include "gobject_ref.h"
 #include "media_prompts.h"
@@ -104,8 +103,7 @@ class NativeWindow final : public WindowBackend, public std::enable_shared_from_
   std::optional<OpenWindows::Slot> sign_in_slot_;  // its place among the program's windows
   std::unique_ptr<WebProcessWatch> web_process_;
   std::unique_ptr<FrameRequests> frame_requests_;
-  std::unique_ptr<FrameDocuments> frame_documents_;  // uses content_, so after it
-  std::unique_ptr<MediaPrompts> media_;              // with its dialog, gone before the window
+  std::unique_ptr<MediaPrompts> media_;  // with its dialog, gone before the window
   std::unique_ptr<PopupMenu> popup_menu_;
   std::unique_ptr<WindowZoom> zoom_;  // none when the settings leave zoom to the page
   std::unique_ptr<EditingKeys> editing_;

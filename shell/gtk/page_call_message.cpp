@@ -40,4 +40,19 @@ std::optional<PageCallMessage> read_page_call(WebKitUserMessage* message) {
   return call;
 }
 
+std::optional<std::string> read_frame_document(WebKitUserMessage* message) {
+  namespace protocol = page_channel;
+  if (g_strcmp0(webkit_user_message_get_name(message), protocol::kFrameDocumentMessage) != 0) {
+    return std::nullopt;
+  }
+  GVariant* parameters = webkit_user_message_get_parameters(message);
+  if (!parameters || g_variant_get_size(parameters) > kPageCallLimit ||
+      !g_variant_is_of_type(parameters, G_VARIANT_TYPE(protocol::kFrameDocumentType))) {
+    return std::nullopt;
+  }
+  const char* uri = nullptr;
+  g_variant_get(parameters, "(&s)", &uri);
+  return std::string(uri);
+}
+
 }  // namespace shell::gtk

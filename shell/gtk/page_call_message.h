@@ -21,4 +21,8 @@ struct PageCallMessage {
 // Nothing for a message that is not a page call.
 std::optional<PageCallMessage> read_page_call(WebKitUserMessage* message);
 
+// The address of a document that a frame just below the page started; nothing for a message that
+// is not that report.
+std::optional<std::string> read_frame_document(WebKitUserMessage* message);
+
 }  // namespace shell::gtk

@@ -185,13 +185,31 @@ void evaluate(JSCContext* context, const std::string& script) {
   }
 }
 
+// Says which document a frame just below the top of a window's own page has started. Read in a
+// world of this module's, where `window`, `parent` and `top` are the browser's own whatever the
+// frame's page has done; sent to the page's own view, so no other view's frames can speak for it.
+void report_frame_document(WebKitWebPage* page, WebKitFrame* frame) {
+  static WebKitScriptWorld* world = webkit_script_world_new_with_name("shell-frame-documents");
+  auto context = Ref<JSCContext>::adopt(webkit_frame_get_js_context_for_script_world(frame, world));
+  static constexpr const char kBelowTop[] = "window.parent === window.top";
+  auto below_top = Ref<JSCValue>::adopt(jsc_context_evaluate(context.get(), kBelowTop, -1));
+  jsc_context_clear_exception(context.get());
+  if (!below_top || !jsc_value_to_boolean(below_top.get())) return;
+  const char* uri = webkit_frame_get_uri(frame);
+  auto message = new_message(protocol::kFrameDocumentMessage, g_variant_new("(s)", uri ? uri : ""));
+  webkit_web_page_send_message_to_view(page, message.get(), nullptr, nullptr, nullptr);
+}
+
 // At the start of each document, before any of its scripts: the page API and the page scripts,
 // in the top frame of a window's own page only.
 void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame,
                               gpointer) {
-  if (!webkit_frame_is_main_frame(frame)) return;
   auto found = own_pages().find(webkit_web_page_get_id(page));
   if (found == own_pages().end()) return;
+  if (!webkit_frame_is_main_frame(frame)) {
+    report_frame_document(page, frame);
+    return;
+  }
   const OwnPage& own = found->second;
   auto context = Ref<JSCContext>::adopt(webkit_frame_get_js_context_for_script_world(frame, world));
   auto api = Ref<JSCValue>::adopt(jsc_context_evaluate(context.get(), own.page_api.data(),

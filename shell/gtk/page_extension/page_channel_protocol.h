@@ -22,6 +22,11 @@ inline constexpr const char* kBytesCallType = "(say)";
 inline constexpr const char* kAnswerMessage = "page-answer";
 inline constexpr const char* kAnswerType = "(bs)";
 
+// The address of each document that a frame just below a window's own page starts (the
+// application's frame, or what took its place), sent to that page's view; no answer.
+inline constexpr const char* kFrameDocumentMessage = "frame-document";
+inline constexpr const char* kFrameDocumentType = "(s)";
+
 // The module's file, looked for in the extension folder.
 inline constexpr const char* kModuleFile = "libshell-page-channel.so";
 

@@ -336,14 +336,12 @@ TEST(Application, APageMenusQuitItemClosesEveryWindow) {
   ASSERT_TRUE(app);
   app.value().run_loop();
   auto& [fake, wiring] = run.log->windows.at(0);
-  const std::string key = key_of(wiring);
 
   std::vector<std::string> answers;
   auto call = [&](const std::string& name, const std::string& args) {
     wiring.on_message(
-        PageMessage{R"({"name":")" + name + R"(","args":)" + args + R"(,"key":")" + key + R"("})",
-                    "demoapp://localhost/index.html",
-                    [&](std::string envelope) { answers.push_back(std::move(envelope)); }});
+        PageMessage{name, args, "demoapp://localhost/index.html",
+                    [&](bool ok, std::string json) { answers.push_back(settled(ok, json)); }});
     testing::run_posted_work();
   };
   call("plugin:menu|new", R"({"kind":"Menu"})");
