@@ -37,15 +37,8 @@ TEST_F(HygieneTest, AHundredOpenUrlCallsLeaveNoZombieAndNoDescriptor) {
 // Twenty sign-in popups opened from the remote application and closed again, by their page or by
 // the user, leave no window, no web view, no process and no descriptor behind.
 TEST_F(HygieneTest, TwentyPopupsOpenedAndClosedLeaveNothingBehind) {
-  ASSERT_TRUE(start_remote());
-  auto app = start_app();
+  auto app = start_on_links_page();
   ASSERT_TRUE(app);
-  ASSERT_TRUE(frame_loaded(*app));
-  ASSERT_TRUE(frame_ready());
-  remote->drop_pending();
-  in_frame("setTimeout(() => { location.href = '/links'; }, 0); return true;");
-  ASSERT_TRUE(remote->wait_line("log load /links", 15s));
-  ASSERT_TRUE(frame_ready());
   const Json at = in_frame(
       "const r = document.getElementById('signin').getBoundingClientRect();"
       "return [Math.round(r.x + r.width / 2), Math.round(r.y + r.height / 2)];");

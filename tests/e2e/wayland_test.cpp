@@ -155,15 +155,8 @@ TEST_F(WaylandTest, PresentingAsksForNoFocusTheCompositorDoesNotOffer) {
 }
 
 TEST_F(WaylandTest, ASignInPopupIsAChildToplevelOfTheWindow) {
-  ASSERT_TRUE(start_remote());
-  auto app = start_app();
+  auto app = start_on_links_page();
   ASSERT_TRUE(app);
-  ASSERT_TRUE(frame_loaded(*app));
-  ASSERT_TRUE(frame_ready());
-  remote->drop_pending();
-  in_frame("setTimeout(() => { location.href = '/links'; }, 0); return true;");
-  ASSERT_TRUE(remote->wait_line("log load /links", 15s));
-  ASSERT_TRUE(frame_ready());
   const auto window = on_screen(kRemoteBackground);
   ASSERT_TRUE(window);
 

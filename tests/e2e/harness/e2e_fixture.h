@@ -44,6 +44,19 @@ class DesktopTest : public ::testing::Test {
     return remote.has_value();
   }
 
+  // The remote application started and framed, then moved on to its page of links (/links),
+  // which has taken the frame's place and takes scripts. Nothing when any step fails.
+  std::unique_ptr<AppProcess> start_on_links_page() {
+    using namespace std::chrono_literals;
+    if (!start_remote()) return nullptr;
+    auto app = start_app();
+    if (!app || !frame_loaded(*app) || !frame_ready()) return nullptr;
+    remote->drop_pending();
+    in_frame("setTimeout(() => { location.href = '/links'; }, 0); return true;");
+    if (!remote->wait_line("log load /links", 15s) || !frame_ready()) return nullptr;
+    return app;
+  }
+
   // The host page's loader is gone once the frame has loaded.
   static bool frame_loaded(AppProcess& app) {
     return app.page_eventually("document.getElementById('loader') === null",
