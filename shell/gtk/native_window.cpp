@@ -89,6 +89,9 @@ void NativeWindow::build(const WindowSettings& s) {
           return static_cast<NativeWindow*>(self)->on_message(message);
         },
         this));
+    // Its alerts, confirms and prompts say which of its frames asks: the extension tells this
+    // view alone.
+    dialogs_ = std::make_unique<ScriptDialogs>(w, view_, backend_.context());
   }
   GtkWidget* view = GTK_WIDGET(view_);
   if (s.min_width || s.min_height) {
@@ -167,6 +170,7 @@ void NativeWindow::build(const WindowSettings& s) {
         window->popup_menu_.reset();
         window->web_process_.reset();
         window->media_.reset();
+        window->dialogs_.reset();
         window->zoom_.reset();
         window->editing_.reset();
         if (window->wiring_.on_closed) window->wiring_.on_closed();

@@ -17,6 +17,7 @@
 #include "owned_actions.h"
 #include "popup_menu.h"
 #include "popup_window.h"
+#include "script_dialogs.h"
 #include "shell/backend.h"
 #include "shell/window.h"
 #include "shell/window_settings.h"
@@ -103,7 +104,8 @@ class NativeWindow final : public WindowBackend, public std::enable_shared_from_
   std::optional<OpenWindows::Slot> sign_in_slot_;  // its place among the program's windows
   std::unique_ptr<WebProcessWatch> web_process_;
   std::unique_ptr<FrameRequests> frame_requests_;
-  std::unique_ptr<MediaPrompts> media_;  // with its dialog, gone before the window
+  std::unique_ptr<MediaPrompts> media_;     // with its dialog, gone before the window
+  std::unique_ptr<ScriptDialogs> dialogs_;  // likewise; none for a window without the page API
   std::unique_ptr<PopupMenu> popup_menu_;
   std::unique_ptr<WindowZoom> zoom_;  // none when the settings leave zoom to the page
   std::unique_ptr<EditingKeys> editing_;

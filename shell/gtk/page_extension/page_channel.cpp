@@ -8,7 +8,8 @@
 // another site) gets a new id there, which is in no list: whatever its document does, its pages
 // get nothing. Frames below the top never get the scripts, and one of another origin cannot reach
 // the top document's objects. There is no script-message channel at all: `send` lives only in the
-// page API's closure.
+// page API's closure. Every frame of such a page, of any origin, gets dialogs that tell the view
+// who asks, and nothing else.
 
 #include <webkit/webkit-web-process-extension.h>
 
@@ -200,12 +201,83 @@ void report_frame_document(WebKitWebPage* page, WebKitFrame* frame) {
   webkit_web_page_send_message_to_view(page, message.get(), nullptr, nullptr, nullptr);
 }
 
+// Each frame's alert, confirm and prompt say which frame asks, as WebKit's dialog carries no origin
+// and no frame. They take the place of the browser's before any script of the frame runs, and stay
+// (neither writable nor configurable): each tells the page's view the frame's origin, then calls
+// the browser's own, which it holds in a closure no page script reaches. A closure, not a native
+// function that keeps the browser's: a JSCValue kept in native data is a root of the collector,
+// and the frame's window, which holds the function, would never go.
+constexpr const char kDialogWords[] = R"((function (say) {
+  'use strict';
+  const apply = Reflect.apply;
+  const define = Object.defineProperty;
+  for (const name of ['alert', 'confirm', 'prompt']) {
+    const original = window[name];
+    if (typeof original !== 'function') continue;
+    const asking = {
+      [name](...args) {
+        say(true);
+        try {
+          return apply(original, window, args);
+        } finally {
+          say(false);
+        }
+      },
+    }[name];
+    define(window, name, {value: asking, writable: false, enumerable: true, configurable: false});
+  }
+}))";
+
+struct DialogAsker {
+  DialogAsker(WebKitWebPage* page, std::string frame_origin)
+      : sender(page), origin(std::move(frame_origin)) {}
+  Sender sender;
+  std::string origin;
+};
+
+void say_dialog(gboolean starting, DialogAsker* asker) {
+  auto page = asker->sender.page();
+  if (!page) return;
+  auto message = starting ? new_message(protocol::kDialogFromMessage,
+                                        g_variant_new("(s)", asker->origin.c_str()))
+                          : new_message(protocol::kDialogOverMessage, nullptr);
+  webkit_web_page_send_message_to_view(page.get(), message.get(), nullptr, nullptr, nullptr);
+}
+
+void install_dialog_words(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame) {
+  // The frame's origin, read in a world of this module's: an about:blank frame's is its maker's,
+  // a sandboxed frame's "null".
+  static WebKitScriptWorld* own_world = webkit_script_world_new_with_name("shell-dialog-askers");
+  auto own = Ref<JSCContext>::adopt(webkit_frame_get_js_context_for_script_world(frame, own_world));
+  auto origin = Ref<JSCValue>::adopt(jsc_context_evaluate(own.get(), "self.origin", -1));
+  jsc_context_clear_exception(own.get());
+  GCharPtr origin_text(origin && jsc_value_is_string(origin.get())
+                           ? jsc_value_to_string(origin.get())
+                           : g_strdup("null"));
+  auto context = Ref<JSCContext>::adopt(webkit_frame_get_js_context_for_script_world(frame, world));
+  auto install = Ref<JSCValue>::adopt(jsc_context_evaluate(context.get(), kDialogWords, -1));
+  if (!install || !jsc_value_is_function(install.get())) {
+    g_warning("the dialog script is not a function");
+    jsc_context_clear_exception(context.get());
+    return;
+  }
+  auto say = Ref<JSCValue>::adopt(jsc_value_new_function(
+      context.get(), nullptr, G_CALLBACK(say_dialog),
+      std::make_unique<DialogAsker>(page, origin_text.get()).release(),
+      +[](gpointer asker) { std::unique_ptr<DialogAsker>(static_cast<DialogAsker*>(asker)); },
+      G_TYPE_NONE, 1, G_TYPE_BOOLEAN));
+  Ref<JSCValue>::adopt(
+      jsc_value_function_call(install.get(), JSC_TYPE_VALUE, say.get(), G_TYPE_NONE));
+  jsc_context_clear_exception(context.get());
+}
+
 // At the start of each document, before any of its scripts: the page API and the page scripts,
 // in the top frame of a window's own page only.
 void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame,
                               gpointer) {
   auto found = own_pages().find(webkit_web_page_get_id(page));
   if (found == own_pages().end()) return;
+  install_dialog_words(world, page, frame);
   if (!webkit_frame_is_main_frame(frame)) {
     report_frame_document(page, frame);
     return;

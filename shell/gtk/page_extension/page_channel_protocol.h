@@ -27,6 +27,13 @@ inline constexpr const char* kAnswerType = "(bs)";
 inline constexpr const char* kFrameDocumentMessage = "frame-document";
 inline constexpr const char* kFrameDocumentType = "(s)";
 
+// A page's alert, confirm or prompt, sent to the view of a window's own page: the origin of the
+// frame that is about to ask, just before its dialog, and that its dialog is over (shown or not),
+// just after. The word is sent on the way in to the dialog the frame asks; no answer to either.
+inline constexpr const char* kDialogFromMessage = "dialog-from";
+inline constexpr const char* kDialogFromType = "(s)";
+inline constexpr const char* kDialogOverMessage = "dialog-over";
+
 // The module's file, looked for in the extension folder.
 inline constexpr const char* kModuleFile = "libshell-page-channel.so";
 

@@ -209,6 +209,18 @@ Json AppProcess::windows() {
   return answer ? (*answer)["value"] : Json::array();
 }
 
+Json AppProcess::dialogs() {
+  auto answer = request(Json{{"dialogs", true}}, 5s);
+  return answer ? (*answer)["value"] : Json::array();
+}
+
+bool AppProcess::answer_dialog(const std::string& button, std::optional<std::string> text) {
+  Json asked{{"answer_dialog", button}};
+  if (text) asked["text"] = *text;
+  auto answer = request(asked, 5s);
+  return answer && (*answer)["ok"] == true;
+}
+
 bool AppProcess::own_title_bar(const std::string& title) {
   for (const auto& window : windows()) {
     if (window.value("title", "") == title && window.value("decorated", false) &&

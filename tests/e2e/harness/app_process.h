@@ -64,6 +64,11 @@ class AppProcess {
   // From the probe: the shown windows, [{"title", "decorated", "header": {name: {"text",
   // "visible"}}}].
   Json windows();
+  // From the probe: the shown dialog windows, [{"title", "texts": {name: text}, "buttons"}].
+  Json dialogs();
+  // Has the probe click `button` in the shown dialog that has it, typing `text` into its entry
+  // first when given; false when there is no such dialog.
+  bool answer_dialog(const std::string& button, std::optional<std::string> text = std::nullopt);
   // Whether the shown window titled `title` draws a title bar of its own (with the window's
   // buttons) that names its page's site.
   bool own_title_bar(const std::string& title);

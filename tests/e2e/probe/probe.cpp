@@ -1,4 +1,5 @@
 #include "probe.h"
+#include "probe_dialogs.h"
 #include "probe_windows.h"
 
 #include <gio/gio.h>
@@ -61,6 +62,17 @@ void handle(Probe& probe, GSocketConnection* connection, const std::string& requ
   }
   if (parsed.is_object() && parsed.contains("windows")) {
     answer(connection, Json{{"ok", true}, {"value", toplevel_windows()}}.dump());
+    return;
+  }
+  if (parsed.is_object() && parsed.contains("dialogs")) {
+    answer(connection, Json{{"ok", true}, {"value", dialog_windows()}}.dump());
+    return;
+  }
+  if (parsed.is_object() && parsed.contains("answer_dialog") &&
+      parsed["answer_dialog"].is_string()) {
+    const bool done =
+        answer_dialog(parsed["answer_dialog"].get<std::string>(), parsed.value("text", Json()));
+    answer(connection, Json{{"ok", done}, {"value", done}}.dump());
     return;
   }
   if (!parsed.is_object() || !parsed.contains("eval") || !parsed["eval"].is_string()) {
