@@ -101,8 +101,12 @@ std::unique_ptr<Desktop> Desktop::start(DesktopKind kind) {
 
 bool Desktop::start_bus() {
   bus_address_ = "unix:path=" + dir_.file("bus");
+  // What the bus starts on demand (the accessibility bus among them) keeps its sockets in the
+  // test's own runtime folder, not in a folder of the user's that other tests share.
+  ChildProcess::Options options;
+  options.env["XDG_RUNTIME_DIR"] = dir_.path();
   bus_ = ChildProcess::start({"dbus-daemon", "--session", "--nofork", "--address=" + bus_address_},
-                             {});
+                             options);
   return bus_ && eventually([&] { return std::filesystem::exists(dir_.file("bus")); }, 10s);
 }
 
