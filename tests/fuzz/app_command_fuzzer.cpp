@@ -1,5 +1,6 @@
 // An application command as a page may call it, any name and any arguments: answered exactly
-// once, and the URL opener started only with the call's own URL and only for an allowed scheme.
+// once, and the URL opener started only with the call's own URL, in the URL rule's form, and
+// only for an allowed scheme.
 // The input is the command's name, a newline, and its arguments as JSON text.
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +10,7 @@
 
 #include "commands.h"
 #include "shell/child_process.h"
+#include "shell/opener_url.h"
 #include "shell/url_scheme.h"
 
 namespace {
@@ -53,7 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(answers == 1);
   if (!g_started.empty()) {
     require(name == "open_url" && g_started.size() == 1);
-    require(args.is_object() && args.contains("url") && args["url"] == g_started[0]);
+    require(args.is_object() && args.contains("url") && args["url"].is_string());
+    auto opened = shell::url_for_opener(args["url"].get<std::string>());
+    require(opened && opened.value() == g_started[0]);
     const std::vector<std::string> schemes = {"http", "https", "mailto", "tel"};
     require(shell::url_scheme_allowed(g_started[0], schemes));
   }
