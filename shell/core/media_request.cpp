@@ -14,11 +14,13 @@ std::vector<std::string_view> MediaRequest::kinds() const {
   return kinds;
 }
 
-std::string MediaRequest::question() const {
+std::string MediaRequest::question(std::string_view embedded_origin) const {
   std::vector<std::string> what;
   if (camera) what.emplace_back("your camera");
   if (microphone) what.emplace_back(camera ? "microphone" : "your microphone");
-  std::string text = "Allow the application to ";
+  std::string text = embedded_origin.empty()
+                         ? std::string("Allow the application to ")
+                         : "Allow the embedded page at " + std::string(embedded_origin) + " to ";
   if (!what.empty()) {
     text += "use " + what[0];
     if (what.size() > 1) text += " and " + what[1];
@@ -35,6 +37,23 @@ std::optional<std::string> media_origin(std::string_view top_page_uri,
   const std::string origin = origin_of(local_scheme, top_page_uri);
   if (origin == "local") return page_origins.front();
   if (std::ranges::find(page_origins, origin) != page_origins.end()) return origin;
+  return std::nullopt;
+}
+
+std::optional<MediaAsker> media_asker(std::span<const std::string> asking,
+                                      std::string_view local_scheme,
+                                      std::span<const std::string> page_origins) {
+  std::vector<std::string_view> origins;
+  std::vector<std::string_view> strangers;
+  for (const std::string& word : asking) {
+    if (word.empty() || word == "null" || word == "local" || origin_of(local_scheme, word) != word)
+      return std::nullopt;
+    if (std::ranges::find(origins, word) != origins.end()) continue;
+    origins.push_back(word);
+    if (std::ranges::find(page_origins, word) == page_origins.end()) strangers.push_back(word);
+  }
+  if (origins.size() == 1) return MediaAsker{std::string(origins[0]), !strangers.empty()};
+  if (strangers.size() == 1) return MediaAsker{std::string(strangers[0]), true};
   return std::nullopt;
 }
 

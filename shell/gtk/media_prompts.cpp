@@ -1,5 +1,9 @@
 #include "media_prompts.h"
 
+#include <algorithm>
+
+#include "page_extension/page_channel_protocol.h"
+
 namespace shell::gtk {
 
 namespace {
@@ -25,8 +29,20 @@ GtkWidget* button(const char* label, const char* css_class) {
 }  // namespace
 
 MediaPrompts::MediaPrompts(GtkWindow* window, WebKitWebView* view, RememberedFile& remembered,
-                           const Context& context)
-    : window_(window), view_(view), remembered_(remembered), context_(context) {
+                           const Context& context, bool own_page)
+    : window_(window),
+      view_(view),
+      remembered_(remembered),
+      context_(context),
+      own_page_(own_page) {
+  if (own_page_) {
+    words_ = connect(
+        view, "user-message-received",
+        +[](WebKitWebView*, WebKitUserMessage* message, gpointer self) -> gboolean {
+          return static_cast<MediaPrompts*>(self)->on_message(message);
+        },
+        this);
+  }
   request_ = connect(
       view, "permission-request",
       +[](WebKitWebView*, WebKitPermissionRequest* request, gpointer self) -> gboolean {
@@ -45,12 +61,15 @@ bool MediaPrompts::on_request(WebKitPermissionRequest* request) {
   const bool device_names = WEBKIT_IS_DEVICE_INFO_PERMISSION_REQUEST(request);
   if (!media && !device_names) return false;  // another kind of request: someone else's
 
-  const char* uri = webkit_web_view_get_uri(view_);
-  const auto origin = media_origin(uri ? uri : "", context_.local_scheme, context_.page_origins);
-  if (!origin) {
+  const auto found = asker();
+  if (!found) {
+    if (own_page_)
+      g_printerr(
+          "A request for camera, microphone or screen was refused: no frame says it asked.\n");
     webkit_permission_request_deny(request);
     return true;
   }
+  const std::string* origin = &found->origin;
   const Remembered& remembered = remembered_.state();
   if (device_names) {
     device_names_granted(remembered, *origin) ? webkit_permission_request_allow(request)
@@ -68,9 +87,36 @@ bool MediaPrompts::on_request(WebKitPermissionRequest* request) {
     case MediaVerdict::ask:
       break;
   }
-  waiting_.push_back({Ref<WebKitPermissionRequest>::share(request), *origin, asked});
+  waiting_.push_back(
+      {Ref<WebKitPermissionRequest>::share(request), *origin, found->embedded, asked});
   if (!dialog_) ask_next();
   return true;
+}
+
+bool MediaPrompts::on_message(WebKitUserMessage* message) {
+  const char* name = webkit_user_message_get_name(message);
+  const bool starting = g_strcmp0(name, page_channel::kMediaFromMessage) == 0;
+  if (!starting && g_strcmp0(name, page_channel::kMediaOverMessage) != 0) return false;
+  GVariant* parameters = webkit_user_message_get_parameters(message);
+  if (!parameters ||
+      !g_variant_is_of_type(parameters, G_VARIANT_TYPE(page_channel::kMediaWordType)))
+    return true;
+  const char* origin = nullptr;
+  g_variant_get(parameters, "(&s)", &origin);
+  if (starting) {
+    asking_.emplace_back(origin);
+  } else if (auto at = std::ranges::find(asking_, origin); at != asking_.end()) {
+    asking_.erase(at);
+  }
+  return true;
+}
+
+std::optional<MediaAsker> MediaPrompts::asker() const {
+  if (own_page_) return media_asker(asking_, context_.local_scheme, context_.page_origins);
+  const char* uri = webkit_web_view_get_uri(view_);
+  auto origin = media_origin(uri ? uri : "", context_.local_scheme, context_.page_origins);
+  if (!origin) return std::nullopt;
+  return MediaAsker{std::move(*origin), false};
 }
 
 void MediaPrompts::ask_next() {
@@ -98,7 +144,10 @@ void MediaPrompts::ask_next() {
   gtk_widget_set_margin_bottom(box, 18);
   gtk_widget_set_margin_start(box, 24);
   gtk_widget_set_margin_end(box, 24);
-  GtkWidget* question = gtk_label_new(waiting_.front().media.question().c_str());
+  const Waiting& front = waiting_.front();
+  GtkWidget* question = gtk_label_new(
+      front.media.question(front.embedded ? front.origin : std::string_view()).c_str());
+  gtk_widget_set_name(question, "permission-question");
   gtk_label_set_wrap(GTK_LABEL(question), TRUE);
   gtk_label_set_max_width_chars(GTK_LABEL(question), 40);
   gtk_box_append(GTK_BOX(box), question);

@@ -106,7 +106,8 @@ void NativeWindow::build(const WindowSettings& s) {
   zoom_ = enable_zoom(backend_.application(), w, view_, backend_.remembered(), s.zoom_hotkeys);
   editing_ = std::make_unique<EditingKeys>(w, view_);
   backend_.notifications().watch(view_, w);
-  media_ = std::make_unique<MediaPrompts>(w, view_, backend_.remembered(), backend_.context());
+  media_ = std::make_unique<MediaPrompts>(w, view_, backend_.remembered(), backend_.context(),
+                                          own_page_ != nullptr);
 
   // A page's fullscreen (a video, a shared screen) fills the window, which keeps its size: the
   // window is a fixed frame around the application, not a player.
@@ -374,6 +375,7 @@ void NativeWindow::start_drag_impl() {
 
 bool NativeWindow::on_message(WebKitUserMessage* message) {
   if (auto document = read_frame_document(message)) {
+    if (media_) media_->frame_left();
     if (wiring_.on_frame_document) wiring_.on_frame_document(*document);
     return TRUE;
   }

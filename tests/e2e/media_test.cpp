@@ -128,6 +128,45 @@ TEST_F(MediaTest, ARefusalIsKeptAndAFrameWithoutLeaveIsNeverAsked) {
   EXPECT_TRUE(desktop->windows_titled(kDialogTitle).empty());
 }
 
+// A frame of another origin that the application lets use the camera asks by its own name, and
+// what the user says is its own: the application's answer is not the frame's, nor the frame's the
+// application's.
+TEST_F(MediaTest, AFrameTheApplicationDelegatesToIsAskedForInItsOwnName) {
+  auto app = start();
+  ASSERT_TRUE(app);
+  ASSERT_EQ(in_frame(kAskForCamera)["ok"], true);
+  ASSERT_TRUE(dialog_shown()) << app->standard_error();
+  EXPECT_EQ(app->dialogs()[0]["texts"].value("permission-question", ""),
+            "Allow the application to use your camera?");
+  answer_dialog(true);
+  EXPECT_EQ(media_outcome(), "granted:1");
+
+  widget_allow = "camera";
+  const auto widget_outcome = [&] {
+    Json value;
+    eventually(
+        [&] {
+          value = in_widget("return window.media;")["value"];
+          return value.is_string();
+        },
+        15s);
+    return value.is_string() ? value.get<std::string>() : value.dump();
+  };
+  ASSERT_EQ(in_widget(kAskForCamera)["ok"], true);
+  ASSERT_TRUE(dialog_shown()) << app->standard_error();
+  EXPECT_EQ(app->dialogs()[0]["texts"].value("permission-question", ""),
+            "Allow the embedded page at " + widget_host->origin() + " to use your camera?");
+  answer_dialog(false);
+  EXPECT_EQ(widget_outcome(), "refused:NotAllowedError");
+
+  // Asked again, each keeps its own answer without a dialog.
+  ASSERT_EQ(in_widget(kAskForCamera)["ok"], true);
+  EXPECT_EQ(widget_outcome(), "refused:NotAllowedError");
+  ASSERT_EQ(in_frame(kAskForCamera)["ok"], true);
+  EXPECT_EQ(media_outcome(), "granted:1");
+  EXPECT_TRUE(desktop->windows_titled(kDialogTitle).empty());
+}
+
 // A video the user puts in fullscreen fills the window, which keeps its size and place.
 TEST_F(MediaTest, FullscreenFillsTheWindowAndLeavesItsSize) {
   auto app = start();

@@ -8,8 +8,8 @@
 // another site) gets a new id there, which is in no list: whatever its document does, its pages
 // get nothing. Frames below the top never get the scripts, and one of another origin cannot reach
 // the top document's objects. There is no script-message channel at all: `send` lives only in the
-// page API's closure. Every frame of such a page, of any origin, gets dialogs that tell the view
-// who asks, and nothing else.
+// page API's closure. Every frame of such a page, of any origin, gets dialogs and media requests
+// that tell the view who asks, and nothing else.
 
 #include <webkit/webkit-web-process-extension.h>
 
@@ -201,50 +201,95 @@ void report_frame_document(WebKitWebPage* page, WebKitFrame* frame) {
   webkit_web_page_send_message_to_view(page, message.get(), nullptr, nullptr, nullptr);
 }
 
-// Each frame's alert, confirm and prompt say which frame asks, as WebKit's dialog carries no origin
+// Each frame's alert, confirm and prompt, and its requests for camera, microphone, screen and
+// device names, say which frame asks, as WebKit's dialogs and permission requests carry no origin
 // and no frame. They take the place of the browser's before any script of the frame runs, and stay
-// (neither writable nor configurable): each tells the page's view the frame's origin, then calls
-// the browser's own, which it holds in a closure no page script reaches. A closure, not a native
+// (neither writable nor configurable; the media ones on the prototype, which every MediaDevices
+// of the frame shares): each tells the page's view the frame's origin, then calls the browser's
+// own, which it holds in a closure no page script reaches. A dialog says when it is over; a media
+// request when its promise settles, through the browser's own `then`. A closure, not a native
 // function that keeps the browser's: a JSCValue kept in native data is a root of the collector,
 // and the frame's window, which holds the function, would never go.
-constexpr const char kDialogWords[] = R"((function (say) {
+constexpr const char kAskerWords[] = R"((function (sayDialog, sayMedia) {
   'use strict';
   const apply = Reflect.apply;
   const define = Object.defineProperty;
+  const then = Promise.prototype.then;
+  const stay = (target, name, value) =>
+    define(target, name, {value, writable: false, enumerable: true, configurable: false});
   for (const name of ['alert', 'confirm', 'prompt']) {
     const original = window[name];
     if (typeof original !== 'function') continue;
-    const asking = {
+    stay(window, name, {
       [name](...args) {
-        say(true);
+        sayDialog(true);
         try {
           return apply(original, window, args);
         } finally {
-          say(false);
+          sayDialog(false);
         }
       },
-    }[name];
-    define(window, name, {value: asking, writable: false, enumerable: true, configurable: false});
+    }[name]);
+  }
+  const devices = typeof MediaDevices === 'function' ? MediaDevices.prototype : null;
+  if (!devices) return;
+  for (const name of ['getUserMedia', 'getDisplayMedia', 'enumerateDevices']) {
+    const original = devices[name];
+    if (typeof original !== 'function') continue;
+    stay(devices, name, {
+      [name](...args) {
+        sayMedia(true);
+        let result;
+        try {
+          result = apply(original, this, args);
+        } catch (error) {
+          sayMedia(false);
+          throw error;
+        }
+        const over = () => sayMedia(false);
+        try {
+          apply(then, result, [over, over]);
+        } catch (error) {
+          over();  // not a promise: nothing is under way
+        }
+        return result;
+      },
+    }[name]);
   }
 }))";
 
-struct DialogAsker {
-  DialogAsker(WebKitWebPage* page, std::string frame_origin)
+struct Asker {
+  Asker(WebKitWebPage* page, std::string frame_origin)
       : sender(page), origin(std::move(frame_origin)) {}
   Sender sender;
   std::string origin;
 };
 
-void say_dialog(gboolean starting, DialogAsker* asker) {
+void say(Asker* asker, const char* starting_name, const char* over_name, gboolean starting) {
   auto page = asker->sender.page();
   if (!page) return;
-  auto message = starting ? new_message(protocol::kDialogFromMessage,
-                                        g_variant_new("(s)", asker->origin.c_str()))
-                          : new_message(protocol::kDialogOverMessage, nullptr);
+  auto message = new_message(starting ? starting_name : over_name,
+                             g_variant_new("(s)", asker->origin.c_str()));
   webkit_web_page_send_message_to_view(page.get(), message.get(), nullptr, nullptr, nullptr);
 }
 
-void install_dialog_words(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame) {
+void say_dialog(gboolean starting, Asker* asker) {
+  say(asker, protocol::kDialogFromMessage, protocol::kDialogOverMessage, starting);
+}
+
+void say_media(gboolean starting, Asker* asker) {
+  say(asker, protocol::kMediaFromMessage, protocol::kMediaOverMessage, starting);
+}
+
+Ref<JSCValue> asker_function(JSCContext* context, GCallback callback, WebKitWebPage* page,
+                             const char* origin) {
+  return Ref<JSCValue>::adopt(jsc_value_new_function(
+      context, nullptr, callback, std::make_unique<Asker>(page, origin).release(),
+      +[](gpointer asker) { std::unique_ptr<Asker>(static_cast<Asker*>(asker)); }, G_TYPE_NONE, 1,
+      G_TYPE_BOOLEAN));
+}
+
+void install_asker_words(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame) {
   // The frame's origin, read in a world of this module's: an about:blank frame's is its maker's,
   // a sandboxed frame's "null".
   static WebKitScriptWorld* own_world = webkit_script_world_new_with_name("shell-dialog-askers");
@@ -255,19 +300,16 @@ void install_dialog_words(WebKitScriptWorld* world, WebKitWebPage* page, WebKitF
                            ? jsc_value_to_string(origin.get())
                            : g_strdup("null"));
   auto context = Ref<JSCContext>::adopt(webkit_frame_get_js_context_for_script_world(frame, world));
-  auto install = Ref<JSCValue>::adopt(jsc_context_evaluate(context.get(), kDialogWords, -1));
+  auto install = Ref<JSCValue>::adopt(jsc_context_evaluate(context.get(), kAskerWords, -1));
   if (!install || !jsc_value_is_function(install.get())) {
-    g_warning("the dialog script is not a function");
+    g_warning("the asker script is not a function");
     jsc_context_clear_exception(context.get());
     return;
   }
-  auto say = Ref<JSCValue>::adopt(jsc_value_new_function(
-      context.get(), nullptr, G_CALLBACK(say_dialog),
-      std::make_unique<DialogAsker>(page, origin_text.get()).release(),
-      +[](gpointer asker) { std::unique_ptr<DialogAsker>(static_cast<DialogAsker*>(asker)); },
-      G_TYPE_NONE, 1, G_TYPE_BOOLEAN));
-  Ref<JSCValue>::adopt(
-      jsc_value_function_call(install.get(), JSC_TYPE_VALUE, say.get(), G_TYPE_NONE));
+  auto dialog = asker_function(context.get(), G_CALLBACK(say_dialog), page, origin_text.get());
+  auto media = asker_function(context.get(), G_CALLBACK(say_media), page, origin_text.get());
+  Ref<JSCValue>::adopt(jsc_value_function_call(install.get(), JSC_TYPE_VALUE, dialog.get(),
+                                               JSC_TYPE_VALUE, media.get(), G_TYPE_NONE));
   jsc_context_clear_exception(context.get());
 }
 
@@ -277,7 +319,7 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
                               gpointer) {
   auto found = own_pages().find(webkit_web_page_get_id(page));
   if (found == own_pages().end()) return;
-  install_dialog_words(world, page, frame);
+  install_asker_words(world, page, frame);
   if (!webkit_frame_is_main_frame(frame)) {
     report_frame_document(page, frame);
     return;

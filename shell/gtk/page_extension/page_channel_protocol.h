@@ -29,10 +29,18 @@ inline constexpr const char* kFrameDocumentType = "(s)";
 
 // A page's alert, confirm or prompt, sent to the view of a window's own page: the origin of the
 // frame that is about to ask, just before its dialog, and that its dialog is over (shown or not),
-// just after. The word is sent on the way in to the dialog the frame asks; no answer to either.
+// just after (with the origin again). The word is sent on the way in to the dialog the frame asks;
+// no answer to either.
 inline constexpr const char* kDialogFromMessage = "dialog-from";
 inline constexpr const char* kDialogFromType = "(s)";
 inline constexpr const char* kDialogOverMessage = "dialog-over";
+
+// A frame's request for camera, microphone, screen or device names, sent likewise: the origin of
+// the frame as its request starts, and again as its promise settles. A permission request that
+// arrives meanwhile is one of those under way.
+inline constexpr const char* kMediaFromMessage = "media-from";
+inline constexpr const char* kMediaOverMessage = "media-over";
+inline constexpr const char* kMediaWordType = "(s)";
 
 // The module's file, looked for in the extension folder.
 inline constexpr const char* kModuleFile = "libshell-page-channel.so";

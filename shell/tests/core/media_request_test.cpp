@@ -18,6 +18,44 @@ TEST(MediaRequest, AsksInPlainWords) {
        "Allow the application to use your microphone and to share your screen?"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.request.question(), c.question);
+  EXPECT_EQ((MediaRequest{true, false, false}.question("https://widget.example")),
+            "Allow the embedded page at https://widget.example to use your camera?");
+}
+
+TEST(MediaRequest, TheAskerIsTheOneFrameThatCouldHaveAsked) {
+  const std::vector<std::string> origins{"https://app.example", "https://other.example"};
+  using Words = std::vector<std::string>;
+  const struct {
+    Words asking;
+    std::optional<MediaAsker> asker;
+  } cases[] = {
+      {{"https://app.example"}, MediaAsker{"https://app.example", false}},
+      {{"https://app.example", "https://app.example"}, MediaAsker{"https://app.example", false}},
+      {{"https://widget.example"}, MediaAsker{"https://widget.example", true}},
+      // Beside the application's own, the request may be the stranger's: it is named.
+      {{"https://app.example", "https://widget.example"},
+       MediaAsker{"https://widget.example", true}},
+      {{"https://widget.example", "https://app.example", "https://widget.example"},
+       MediaAsker{"https://widget.example", true}},
+      // Two of the application's origins, two strangers, no word: nobody can be named.
+      {{"https://app.example", "https://other.example"}, std::nullopt},
+      {{"https://widget.example", "https://ads.example"}, std::nullopt},
+      {{}, std::nullopt},
+      // A word that names no web origin could be anyone's.
+      {{"https://app.example", "null"}, std::nullopt},
+      {{"local"}, std::nullopt},
+      {{"app://localhost"}, std::nullopt},
+      {{"https://app.example/path"}, std::nullopt},
+      {{""}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.asking.empty() ? std::string("no word") : c.asking.back());
+    const auto asker = media_asker(c.asking, "app", origins);
+    ASSERT_EQ(asker.has_value(), c.asker.has_value());
+    if (!asker) continue;
+    EXPECT_EQ(asker->origin, c.asker->origin);
+    EXPECT_EQ(asker->embedded, c.asker->embedded);
+  }
 }
 
 TEST(MediaRequest, SpeaksForTheRemoteApplicationOnlyFromAnAdmittedPage) {

@@ -79,14 +79,17 @@ class DesktopTest : public ::testing::Test {
   }
 
   // Runs `js` as an async function in a frame of another origin inside the remote application
-  // (the widget page of a second sample server, on another port), made on first use. Its
-  // {"ok", "value"}.
+  // (the widget page of a second sample server, on another port), made on first use with
+  // `widget_allow` as its `allow` list. Its {"ok", "value"}.
   Json in_widget(const std::string& js) {
     if (!widget_host) widget_host = SampleApp::start();
     if (!widget_host) return Json{{"ok", false}, {"value", "no widget server"}};
     const std::string setup =
         "if (!window.widget) {"
         "  const frame = document.createElement('iframe');"
+        "  frame.allow = " +
+        Json(widget_allow).dump() +
+        ";"
         "  frame.src = '" +
         widget_host->url("/widget") +
         "';"
@@ -148,6 +151,7 @@ class DesktopTest : public ::testing::Test {
   std::unique_ptr<Desktop> desktop;
   std::optional<SampleApp> remote;
   std::optional<SampleApp> widget_host;
+  std::string widget_allow;
 };
 
 }  // namespace quillmoor::test

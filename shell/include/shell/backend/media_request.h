@@ -19,8 +19,9 @@ struct MediaRequest {
 
   // The kinds as they are remembered: "camera", "microphone", "screen".
   std::vector<std::string_view> kinds() const;
-  // "Allow the application to use your camera and microphone?" and the like.
-  std::string question() const;
+  // "Allow the application to use your camera and microphone?" and the like; for a frame the
+  // application embeds, "Allow the embedded page at <origin> to ...".
+  std::string question(std::string_view embedded_origin = {}) const;
 };
 
 // The origin a view's request speaks for, or nothing when none may ask. The web view does not say
@@ -30,6 +31,19 @@ struct MediaRequest {
 std::optional<std::string> media_origin(std::string_view top_page_uri,
                                         std::string_view local_scheme,
                                         std::span<const std::string> page_origins);
+
+// Whose request a window's own view holds, from the words of its frames (the origin of each frame
+// whose media request is under way, once per request): the one origin among them, or the one that
+// is not the application's, since a frame the application embeds asks only where the application
+// delegates and is named as itself; nothing when no word or more than one stranger could have
+// asked, or when a word names no web origin (a sandboxed frame, the host page).
+struct MediaAsker {
+  std::string origin;
+  bool embedded = false;  // not one of the page origins
+};
+std::optional<MediaAsker> media_asker(std::span<const std::string> asking,
+                                      std::string_view local_scheme,
+                                      std::span<const std::string> page_origins);
 
 enum class MediaVerdict { allow, deny, ask };
 
