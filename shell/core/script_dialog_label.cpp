@@ -10,13 +10,18 @@ namespace shell {
 namespace {
 
 constexpr std::string_view kUnattributed = "An embedded page says";
+constexpr std::string_view kLeaving = "Leave this page?";
 
 }  // namespace
 
 ScriptDialogLabel label_script_dialog(std::string_view local_scheme,
                                       std::span<const std::string> page_origins,
                                       const ScriptDialogFacts& facts) {
-  const ScriptDialogLabel unattributed{std::string(kUnattributed), std::string(kUnattributed)};
+  if (facts.leaving) {
+    return {std::string(kLeaving), std::string(kLeaving),
+            std::string("Changes you made may not be saved.")};
+  }
+  const ScriptDialogLabel unattributed{std::string(kUnattributed), std::string(kUnattributed), {}};
   if (!facts.asker) return unattributed;
   const std::string& asker = *facts.asker;
   // Only a web origin in its own serialised form names anyone: "null" (a sandboxed frame, a
@@ -30,10 +35,10 @@ ScriptDialogLabel label_script_dialog(std::string_view local_scheme,
       std::find(page_origins.begin(), page_origins.end(), page) != page_origins.end();
   if (own_page && asker == page) {
     std::string site = identify_site({asker, true, false}).site;
-    return {site, site + " says"};
+    return {site, site + " says", {}};
   }
   std::string heading = "An embedded page at " + asker + " says";
-  return {heading, heading};
+  return {heading, heading, {}};
 }
 
 }  // namespace shell

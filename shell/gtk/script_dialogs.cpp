@@ -66,12 +66,13 @@ void ScriptDialogs::show(WebKitScriptDialog* dialog) {
   // The web process waits on one dialog at a time; one that is somehow still open is cancelled.
   finish(false);
   asking_.reset(webkit_script_dialog_ref(dialog));
+  const WebKitScriptDialogType type = webkit_script_dialog_get_dialog_type(dialog);
   const char* uri = webkit_web_view_get_uri(view_);
-  const ScriptDialogLabel label = label_script_dialog(context_.local_scheme, context_.page_origins,
-                                                      {uri ? uri : "", std::move(asker_)});
+  const ScriptDialogLabel label = label_script_dialog(
+      context_.local_scheme, context_.page_origins,
+      {uri ? uri : "", std::move(asker_), type == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM});
   asker_.reset();  // taken by this dialog alone
 
-  const WebKitScriptDialogType type = webkit_script_dialog_get_dialog_type(dialog);
   GtkWidget* window = gtk_window_new();
   dialog_ = Ref<GtkWindow>::share(GTK_WINDOW(window));
   GtkWindow* d = dialog_.get();
@@ -89,7 +90,9 @@ void ScriptDialogs::show(WebKitScriptDialog* dialog) {
   gtk_widget_add_css_class(heading, "heading");
   gtk_box_append(GTK_BOX(box), heading);
   const char* text = webkit_script_dialog_get_message(dialog);
-  gtk_box_append(GTK_BOX(box), named_label("dialog-message", text ? text : ""));
+  gtk_box_append(GTK_BOX(box), named_label("dialog-message", label.message ? *label.message
+                                                             : text        ? text
+                                                                           : ""));
   entry_ = nullptr;
   if (type == WEBKIT_SCRIPT_DIALOG_PROMPT) {
     entry_ = gtk_entry_new();

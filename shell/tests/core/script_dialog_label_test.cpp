@@ -48,6 +48,20 @@ TEST(ScriptDialogLabel, NamesTheAskerAndNeverTheHostPage) {
     EXPECT_EQ(label.title, c.title) << c.asker.value_or("(none)") << " on " << c.page;
     EXPECT_EQ(label.heading, c.heading) << c.asker.value_or("(none)") << " on " << c.page;
     EXPECT_EQ(label.title.find("/.well-known/"), std::string::npos);
+    EXPECT_FALSE(label.message) << "the page's own message is shown";
+  }
+}
+
+// Whichever frame asks, and whatever text it set, leaving says only that the page asks.
+TEST(ScriptDialogLabel, LeavingAPageNamesNobodyAndShowsNoTextOfThePage) {
+  const std::vector<std::string> origins{"https://app.example:8443"};
+  for (const std::optional<std::string>& asker :
+       {std::optional<std::string>("https://app.example:8443"),
+        std::optional<std::string>("https://ads.example"), std::optional<std::string>()}) {
+    const auto label = label_script_dialog("app", origins, {kHostPage, asker, true});
+    EXPECT_EQ(label.title, "Leave this page?");
+    EXPECT_EQ(label.heading, "Leave this page?");
+    EXPECT_EQ(label.message, "Changes you made may not be saved.");
   }
 }
 
