@@ -88,7 +88,14 @@ ChildProcess::~ChildProcess() {
     int status = 0;
     ::waitpid(pid_, &status, 0);
   } else {
-    ::kill(-pid_, SIGKILL);  // leftovers of an ended child's group, if any
+    // What an ended child leaves in its group is given time to end on its own first, as it would
+    // on a desktop: WebKit's network process writes the session's storage after the program has
+    // gone, and a next start of the program must find it written.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (::kill(-pid_, 0) == 0 && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ::kill(-pid_, SIGKILL);
   }
 }
 
