@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "gtk_test.h"
 #include "shell/app.h"
-#include "xvfb_display.h"
 
 namespace shell::testing {
 extern const AssetTable gtk_test_pages;
@@ -21,25 +21,8 @@ extern const AssetTable gtk_test_pages;
 namespace shell {
 namespace {
 
-class GtkBackendTest : public ::testing::Test {
+class GtkBackendTest : public testing::GtkTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(display_.ready()) << "Xvfb did not start";
-    // Web data of a run of its own; no session bus to talk to.
-    const auto home =
-        std::filesystem::temp_directory_path() / ("shell-gtk-test-" + std::to_string(getpid()));
-    std::filesystem::create_directories(home);
-    home_ = home.string();
-    setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-    setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (home / "no-bus").string()).c_str(), 1);
-    setenv("G_DEBUG", "fatal-criticals", 1);
-  }
-  void TearDown() override {
-    if (!home_.empty()) std::filesystem::remove_all(home_);
-  }
-
   static Context context() {
     Context context;
     context.identity = {"demoapp", "1.0.0", "org.example.ShellTest"};
@@ -53,9 +36,6 @@ class GtkBackendTest : public ::testing::Test {
     context.local_scheme = "demoapp";
     return context;
   }
-
-  testing::XvfbDisplay display_;
-  std::string home_;
 };
 
 TEST_F(GtkBackendTest, APageCallTravelsWithTheViewsOriginAndNoMessageChannelIsThere) {

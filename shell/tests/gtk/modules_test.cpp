@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "gtk_test.h"
 #include "modules/core_modules.h"
 #include "page_call.h"
 #include "plugin_page_scripts.h"
 #include "reply_log.h"
 #include "shell/backend.h"
 #include "shell/main_loop.h"
-#include "xvfb_display.h"
 
 namespace shell::testing {
 extern const AssetTable gtk_test_pages;
@@ -40,18 +40,11 @@ const Bytes kPng = {137, 80,  78,  71, 13,  10, 26, 10,  0,  0,   0,   13,  73, 
                     207, 192, 0,   66, 255, 1,  15, 249, 3,  253, 133, 17,  153, 118, 0,
                     0,   0,   0,   73, 69,  78, 68, 174, 66, 96,  130};
 
-class ModulesOnARealView : public ::testing::Test {
+class ModulesOnARealView : public testing::GtkTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(display_.ready()) << "Xvfb did not start";
-    home_ = std::filesystem::temp_directory_path() / ("shell-modules-" + std::to_string(getpid()));
-    std::filesystem::create_directories(home_);
-    setenv("XDG_DATA_HOME", (home_ / "data").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (home_ / "cache").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home_ / "config").c_str(), 1);
-    setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (home_ / "no-bus").string()).c_str(), 1);
-    setenv("G_DEBUG", "fatal-criticals", 1);
-
+    GtkTest::SetUp();
+    if (HasFatalFailure()) return;
     context_.identity = {"demoapp", "1.0.0", "org.example.ShellModulesTest"};
     context_.assets = testing::gtk_test_pages;
     context_.local_scheme = "demoapp";
@@ -65,10 +58,6 @@ class ModulesOnARealView : public ::testing::Test {
         backend_->desktop());
     plugins_ = modules_->plugins();
   }
-  void TearDown() override {
-    if (!home_.empty()) std::filesystem::remove_all(home_);
-  }
-
   // Calls a plug-in command as a page of window main on `origin` would, after the rules.
   Answer call(std::string key, Json args = Json::object(), std::string origin = "local") {
     auto log = std::make_shared<testing::ReplyLog>();
@@ -143,8 +132,6 @@ class ModulesOnARealView : public ::testing::Test {
     });
   }
 
-  testing::XvfbDisplay display_;
-  std::filesystem::path home_;
   Context context_;
   WindowSettings settings_;
   std::unique_ptr<Backend> backend_ = make_backend();
@@ -233,7 +220,7 @@ TEST_F(ModulesOnARealView, TheScreenIsTheVirtualDisplaysOneMonitorWithThePointer
 }
 
 TEST_F(ModulesOnARealView, PicturesAreDecodedFromBytesAndFromFiles) {
-  const std::filesystem::path png_file = home_ / "two.png";
+  const std::filesystem::path png_file = home() / "two.png";
   std::ofstream(png_file, std::ios::binary)
       .write(reinterpret_cast<const char*>(kPng.data()), static_cast<std::streamsize>(kPng.size()));
   const Json red_and_blue = {255, 0, 0, 255, 0, 0, 255, 255};
@@ -247,7 +234,7 @@ TEST_F(ModulesOnARealView, PicturesAreDecodedFromBytesAndFromFiles) {
     got.push_back(
         call("plugin:image|rgba", Json{{"rid", read.ok ? Json::parse(read.json) : Json(0)}}));
     got.push_back(call("plugin:image|from_bytes", Json{{"bytes", {1, 2, 3}}}));
-    got.push_back(call("plugin:image|from_path", Json{{"path", (home_ / "none.png").string()}}));
+    got.push_back(call("plugin:image|from_path", Json{{"path", (home() / "none.png").string()}}));
     done();
   });
   ASSERT_EQ(got.size(), 5u);

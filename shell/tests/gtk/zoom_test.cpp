@@ -16,9 +16,9 @@
 #include <utility>
 #include <vector>
 
+#include "gtk_test.h"
 #include "shell/backend.h"
 #include "shell/main_loop.h"
-#include "xvfb_display.h"
 
 namespace shell::testing {
 extern const AssetTable gtk_test_pages;
@@ -76,25 +76,15 @@ void xdotool(std::vector<std::string> args, std::function<void(bool)> done) {
       owned.release());
 }
 
-class ZoomKeys : public ::testing::Test {
+class ZoomKeys : public testing::GtkTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(display_.ready()) << "Xvfb did not start";
-    home_ = std::filesystem::temp_directory_path() / ("shell-zoom-" + std::to_string(getpid()));
-    std::filesystem::create_directories(home_);
-    setenv("XDG_DATA_HOME", (home_ / "data").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (home_ / "cache").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home_ / "config").c_str(), 1);
-    setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (home_ / "no-bus").string()).c_str(), 1);
-    setenv("G_DEBUG", "fatal-criticals", 1);
+    GtkTest::SetUp();
+    if (HasFatalFailure()) return;
     context_.identity = {"demoapp", "1.0.0", "org.example.ShellZoomTest"};
     context_.assets = testing::gtk_test_pages;
     context_.local_scheme = "demoapp";
   }
-  void TearDown() override {
-    if (!home_.empty()) std::filesystem::remove_all(home_);
-  }
-
   static WindowSettings zooming(std::string label) {
     WindowSettings settings;
     settings.label = label;
@@ -148,9 +138,6 @@ class ZoomKeys : public ::testing::Test {
       backend_->quit();
     });
   }
-
-  testing::XvfbDisplay display_;
-  std::filesystem::path home_;
 
  public:  // reached from the loop's callbacks, which get the fixture as a base
   Context context_;
