@@ -56,6 +56,9 @@ NativeWindow::NativeWindow(Token, GtkBackend& backend, const WindowSettings& set
 
 NativeWindow::~NativeWindow() {
   connections_.clear();
+  // GTK keeps a toplevel, and its view, until it is destroyed: a window the program ends with
+  // goes with it.
+  if (window_) gtk_window_destroy(window_.get());
 }
 
 void NativeWindow::build(const WindowSettings& s) {
