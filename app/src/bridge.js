@@ -11,13 +11,8 @@
   const frameOrigin = "@QUILLMOOR_FRAME_ORIGIN@";
   const sent = Symbol.for("quillmoor.command-sent");
   const dragBand = 40;
-  const maxBadge = 99999;
-  // What the remote application learns when it asks which messages it may send.
-  const hello = {
-    type: "quillmoor",
-    version: 1,
-    messages: ["close", "minimize", "openUrl", "badge", "attention", "hello"],
-  };
+  // The frame messages and their commands, shared with the host page's own listener.
+  const frameMessages = @QUILLMOOR_FRAME_MESSAGES@;
 
   function call(name, args) {
     // Nobody waits for or reads the answer.
@@ -43,32 +38,13 @@
     // The host page shares the remote application's origin: its own messages are not the
     // remote application's.
     if (event.origin !== frameOrigin || event.source === window) return;
-    const data = event.data;
-    const type = data !== null && typeof data === "object" ? data.type : undefined;
-    let name;
-    let args;
-    if (type === "hello") {
+    const word = frameMessages.read(event.data);
+    if (!word) return;
+    if (word.hello) {
       // Answered here, to the asking frame and only while it is on the remote origin.
-      if (event.source && claim(event)) event.source.postMessage(hello, frameOrigin);
+      if (event.source && claim(event)) event.source.postMessage(frameMessages.hello, frameOrigin);
       return;
     }
-    if (data === "close") {
-      name = "close_app";
-    } else if (data === "minimize") {
-      name = "minimize_app";
-    } else if (data !== null && typeof data === "object" && data.type === "openUrl") {
-      name = "open_url";
-      args = { url: data.url };
-    } else if (type === "badge") {
-      const count = data.count;
-      if (!Number.isInteger(count) || count < 0 || count > maxBadge) return;
-      name = "set_badge";
-      args = { count: count };
-    } else if (type === "attention") {
-      name = "request_attention";
-    } else {
-      return;
-    }
-    if (claim(event)) call(name, args);
+    if (claim(event)) call(word.command, word.args);
   });
 })();

@@ -13,8 +13,6 @@ namespace {
 
 using shell::Json;
 
-constexpr std::string_view kArgumentError = "invalid args `url` for command `open_url`: ";
-
 std::string describe(const Json& value) {
   switch (value.type()) {
     case Json::value_t::null:
@@ -35,46 +33,108 @@ std::string describe(const Json& value) {
   }
 }
 
-void open_url(shell::Invocation& call, const OpenerSettings& opener, bool& refusing) {
-  auto url = open_url_argument(call.args);
-  if (!url) {
-    call.reply.reject(url.error().text);
-    return;
-  }
+shell::Expected<Json> open_url(AppCommands& state, shell::Invocation& call,
+                               const shell::CallArgs& args) {
+  auto url = open_url_argument(args);
+  if (!url) return url.error();
   // std::function needs a copyable callable; the one answer is shared with it. The answer waits
   // for the opener to end, without holding up the event loop, whatever its outcome: what the
   // opener does is not the page's business. A refused URL is answered null at once.
   auto reply = std::make_shared<shell::Reply>(std::move(call.reply));
-  auto started =
-      start_opener(opener, url.value(), [reply](shell::ChildEnd) { reply->resolve(nullptr); });
+  auto started = start_opener(state.opener, url.value(),
+                              [reply](shell::ChildEnd) { reply->resolve(nullptr); });
   if (started) {
-    refusing = false;
-    return;
+    state.refusing_opener = false;
+    return Json(nullptr);
   }
   // The page is told nothing, as ever; the log says why, once for a run of refusals, so that a
   // flood does not become a flood of lines.
-  if (!refusing) {
+  if (!state.refusing_opener) {
     std::fprintf(stderr, "open_url: not opening %s: %s\n", shell::Json(url.value()).dump().c_str(),
                  started.error().text.c_str());
   }
-  refusing = true;
+  state.refusing_opener = true;
   reply->resolve(nullptr);
+  return Json(nullptr);
 }
 
-void set_badge(shell::Invocation& call, shell::Presence* presence) {
-  const Json* args = std::get_if<Json>(&call.args);
-  const Json* count =
-      args && args->is_object() && args->contains("count") ? &args->at("count") : nullptr;
-  auto valid = count ? shell::badge_count(*count) : std::nullopt;
-  if (!valid) {
-    call.reply.reject(
-        "invalid args `count` for command `set_badge`: expected an integer from 0 to " +
-        std::to_string(shell::kMaxBadgeCount));
-    return;
-  }
-  if (presence) presence->set_badge(*valid);
-  call.reply.resolve(nullptr);
+shell::Presence* presence_of(const AppCommands& state) {
+  return state.presence ? *state.presence : nullptr;
 }
+
+// The window commands act on the calling window; whatever becomes of the operation, the answer is
+// null.
+const AppCommandRow kRows[] = {
+    {"",
+     "close_app",
+     {},
+     "{}",
+     "null",
+     [](AppCommands&, shell::Invocation& call, const shell::CallArgs&) -> shell::Expected<Json> {
+       call.window.request_close();
+       return Json(nullptr);
+     }},
+    {"",
+     "minimize_app",
+     {},
+     "{}",
+     "null",
+     [](AppCommands&, shell::Invocation& call, const shell::CallArgs&) -> shell::Expected<Json> {
+       call.window.minimize();
+       return Json(nullptr);
+     }},
+    {"",
+     "show_window",
+     {},
+     "{}",
+     "null",
+     [](AppCommands&, shell::Invocation& call, const shell::CallArgs&) -> shell::Expected<Json> {
+       call.window.show();
+       return Json(nullptr);
+     }},
+    {"",
+     "start_drag",
+     {},
+     "{}",
+     "null",
+     [](AppCommands&, shell::Invocation& call, const shell::CallArgs&) -> shell::Expected<Json> {
+       call.window.start_drag();
+       return Json(nullptr);
+     }},
+    {"",
+     "open_url",
+     {},
+     "{url: string}",
+     "null",
+     [](AppCommands& state, shell::Invocation& call, const shell::CallArgs& args)
+         -> shell::Expected<Json> { return open_url(state, call, args); }},
+    {"",
+     "set_badge",
+     {},
+     "{count: number}",
+     "null",
+     [](AppCommands& state, shell::Invocation&,
+        const shell::CallArgs& args) -> shell::Expected<Json> {
+       const Json* count = args.find("count");
+       auto valid = count ? shell::badge_count(*count) : std::nullopt;
+       if (!valid) {
+         return args.invalid(
+             "count", "expected an integer from 0 to " + std::to_string(shell::kMaxBadgeCount));
+       }
+       if (auto* presence = presence_of(state)) presence->set_badge(*valid);
+       return Json(nullptr);
+     }},
+    {"",
+     "request_attention",
+     {},
+     "{}",
+     "null",
+     [](AppCommands& state, shell::Invocation& call,
+        const shell::CallArgs&) -> shell::Expected<Json> {
+       if (auto* presence = presence_of(state)) presence->request_attention(call.window);
+       return Json(nullptr);
+     }},
+};
 
 }  // namespace
 
@@ -94,53 +154,35 @@ shell::Expected<shell::Ok> start_opener(const OpenerSettings& opener, std::strin
   return shell::Ok{};
 }
 
-shell::Expected<std::string> open_url_argument(const shell::Payload& args) {
-  auto error = [](std::string_view reason) {
-    return shell::Error{std::string(kArgumentError) + std::string(reason)};
-  };
-  const Json* json = std::get_if<Json>(&args);
-  if (!json) {
-    return error(
+shell::Expected<std::string> open_url_argument(const shell::CallArgs& args) {
+  if (args.bytes_payload()) {
+    return args.invalid(
+        "url",
         "command open_url expected a value for key url but the IPC call used a bytes payload");
   }
-  if (!json->is_object() || !json->contains("url")) {
-    return error("command open_url missing required key url");
+  if (!args.present("url")) return args.invalid("url", "command open_url missing required key url");
+  const Json* url = args.find("url");
+  if (!url || !url->is_string()) {
+    return args.invalid("url",
+                        "invalid type: " + describe(url ? *url : Json()) + ", expected a string");
   }
-  const Json& url = json->at("url");
-  if (!url.is_string()) return error("invalid type: " + describe(url) + ", expected a string");
-  return url.get<std::string>();
+  return url->get<std::string>();
+}
+
+std::span<const AppCommandRow> app_command_rows() {
+  return kRows;
 }
 
 shell::CommandHandler make_command_handler(OpenerSettings opener, PresenceSlot presence) {
   if (!opener.openings) {
     opener.openings = std::make_shared<shell::StartGate>(shell::kOpenerLimits, "openers");
   }
-  return [opener = std::move(opener), presence = std::move(presence),
-          refusing = std::make_shared<bool>(false)](shell::Invocation& call) {
-    // Window commands act on the calling window; whatever becomes of the operation, the
-    // answer is null.
-    const std::string& name = call.name;
-    if (name == "close_app") {
-      call.window.request_close();
-    } else if (name == "minimize_app") {
-      call.window.minimize();
-    } else if (name == "show_window") {
-      call.window.show();
-    } else if (name == "start_drag") {
-      call.window.start_drag();
-    } else if (name == "open_url") {
-      open_url(call, opener, *refusing);
-      return true;
-    } else if (name == "set_badge") {
-      set_badge(call, presence ? *presence : nullptr);
-      return true;
-    } else if (name == "request_attention") {
-      if (presence && *presence) (*presence)->request_attention(call.window);
-    } else {
-      return false;
-    }
-    call.reply.resolve(nullptr);
-    return true;
+  // std::function needs a copyable callable: the state is shared by its copies.
+  auto state = std::make_shared<AppCommands>(AppCommands{std::move(opener), std::move(presence)});
+  return [state](shell::Invocation& call) {
+    // The call's name may be moved away while it is answered.
+    const std::string name = call.name;
+    return shell::answer_from(app_command_rows(), *state, call, name);
   };
 }
 

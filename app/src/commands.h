@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/command_row.h"
 #include "shell/expected.h"
 #include "shell/invocation.h"
 #include "shell/main_loop.h"
@@ -25,8 +26,20 @@ struct OpenerSettings {
 // Where set_badge and request_attention take effect: the application's, once it runs.
 using PresenceSlot = std::shared_ptr<shell::Presence*>;
 
-// close_app, minimize_app, show_window, start_drag, open_url, set_badge and request_attention, by
-// exact name. Each answers null; only the argument errors of open_url and set_badge reject.
+// What the application's commands share across calls.
+struct AppCommands {
+  OpenerSettings opener;
+  PresenceSlot presence;
+  bool refusing_opener = false;  // the last open_url was refused: its line is written already
+};
+using AppCommandRow = shell::CommandRow<AppCommands>;
+
+// close_app, minimize_app, show_window, start_drag, open_url, set_badge and request_attention:
+// rows of the same shape as the shell's plug-in commands, keyed by their bare names, outside the
+// access rules. Each answers null; only the argument errors of open_url and set_badge reject.
+std::span<const AppCommandRow> app_command_rows();
+
+// Answers the application's commands, by exact name, from their rows.
 shell::CommandHandler make_command_handler(OpenerSettings opener, PresenceSlot presence = {});
 
 // Starts the opener with `url` as its only argument, no shell, when the URL's scheme is one of
@@ -38,6 +51,6 @@ shell::Expected<shell::Ok> start_opener(const OpenerSettings& opener, std::strin
                                         std::function<void(shell::ChildEnd)> on_end);
 
 // The text of open_url's `url`, or the rejection's text.
-shell::Expected<std::string> open_url_argument(const shell::Payload& args);
+shell::Expected<std::string> open_url_argument(const shell::CallArgs& args);
 
 }  // namespace quillmoor

@@ -2,14 +2,12 @@
 
 #include <algorithm>
 
+#include "shell/command_row.h"
+
 namespace shell {
 
-namespace {
-constexpr std::string_view kPluginPrefix = "plugin:";
-}
-
 void Router::dispatch(Invocation call) const {
-  if (call.name.starts_with(kPluginPrefix)) {
+  if (parse_plugin_key(call.name)) {
     dispatch_plugin_call(std::move(call));
     return;
   }
@@ -29,10 +27,10 @@ void Router::dispatch_plugin_call(Invocation call) const {
     call.reply.reject(command_not_allowed(call.name));
     return;
   }
-  const std::string_view rest = std::string_view(call.name).substr(kPluginPrefix.size());
-  const auto bar = rest.find('|');
-  const std::string_view module = rest.substr(0, bar);
-  const std::string_view command = bar == std::string_view::npos ? "" : rest.substr(bar + 1);
+  // Copies: the handler may move the call's name away.
+  const CommandKey key = *parse_plugin_key(call.name);
+  const std::string module(key.module);
+  const std::string command(key.command);
   auto plugin = std::ranges::find_if(plugins_, [&](const Plugin& p) { return p.name == module; });
   if (plugin != plugins_.end() && plugin->handle) {
     call.scope = &rules_.scope(module);

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "command_table.h"
 #include "opener_arguments.h"
 #include "shell/child_process.h"
 #include "shell/file_manager.h"
@@ -16,6 +17,19 @@ extern const std::string_view link_diversion;
 namespace shell {
 
 namespace {
+
+constexpr std::string_view kOpener = "opener:default";
+
+// Answered by the plug-in's own handler below, not through a row's code.
+constexpr CommandSpec kRows[] = {
+    {"opener",
+     "open_url",
+     {kOpener, "opener:allow-open-url"},
+     "{url: string, with?: string}",
+     "null"},
+    {"opener", "reveal_item", {kOpener}, "{path: string}", "null"},
+    {"opener", "open_path", {}, "{path: string, with?: string}", "null"},
+};
 
 // std::function needs a copyable callable; the one answer is shared with it.
 std::shared_ptr<Reply> share(Reply& reply) {
@@ -92,6 +106,10 @@ void reveal_item(Invocation& call, const Opener& opener) {
 }
 
 }  // namespace
+
+std::span<const CommandSpec> opener_commands() {
+  return kRows;
+}
 
 Plugin opener_plugin(std::string opener_program, std::shared_ptr<StartGate> openings) {
   Plugin plugin;

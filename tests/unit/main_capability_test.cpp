@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
+#include <set>
 #include <string>
+
+#include "shell/plugin_commands.h"
 
 namespace quillmoor {
 namespace {
@@ -14,13 +16,34 @@ shell::AccessRules rules_for(std::string_view remote_host) {
   return rules ? std::move(rules).value() : shell::AccessRules{};
 }
 
-TEST(Access, TheTableHoldsEveryGrantedKeyWithItsEntries) {
+// The shell's commands that window `main` is not given, each on purpose. open_path would hand a
+// page's path to the desktop's opener, which starts a local program for an executable file.
+const std::set<std::string> kRefused = {
+    "plugin:opener|open_path",
+};
+
+TEST(Access, EveryCommandIsGrantedOrRefusedOnPurpose) {
   const auto rules = rules_for("app.norvane.example");
-  std::map<std::string, int> per_module;
+  std::set<std::string> commands;
+  for (const auto& row : shell::command_table()) commands.insert(row.key());
+  const auto granted_keys = rules.keys();
+  const std::set<std::string> granted(granted_keys.begin(), granted_keys.end());
+  for (const auto& key : granted) EXPECT_TRUE(commands.contains(key)) << key << " is no command";
+  for (const auto& key : kRefused) {
+    EXPECT_TRUE(commands.contains(key)) << key << " is no command";
+    EXPECT_FALSE(granted.contains(key)) << key << " is refused, yet granted";
+  }
+  for (const auto& key : commands) {
+    EXPECT_TRUE(granted.contains(key) || kRefused.contains(key))
+        << key << " is neither granted nor refused on purpose";
+  }
+}
+
+TEST(Access, EachGrantedKeyAdmitsTheHostPageAndTheRemoteApplication) {
+  const auto rules = rules_for("app.norvane.example");
   for (const auto& key : rules.keys()) {
-    const auto module = key.substr(7, key.find('|') - 7);  // after "plugin:"
-    ++per_module[module];
     const auto entries = rules.entries(key);
+    // The opener's open_url is granted twice: by its default set and by its own permission.
     const std::size_t expected = key == "plugin:opener|open_url" ? 4 : 2;
     ASSERT_EQ(entries.size(), expected) << key;
     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -30,11 +53,6 @@ TEST(Access, TheTableHoldsEveryGrantedKeyWithItsEntries) {
       }
     }
   }
-  EXPECT_EQ(rules.keys().size(), 93u);
-  const std::map<std::string, int> expected{
-      {"app", 7},       {"event", 4}, {"image", 5},   {"menu", 22},   {"path", 8},
-      {"resources", 1}, {"tray", 11}, {"webview", 4}, {"window", 29}, {"opener", 2}};
-  EXPECT_EQ(per_module, expected);
 }
 
 struct Decision {

@@ -13,12 +13,10 @@ CoreModules::CoreModules(const Context& context, std::function<std::vector<Windo
 
 std::vector<Plugin> CoreModules::plugins() {
   std::vector<Plugin> out;
-  for (const char* name : {"app", "event", "path", "resources"}) {
+  for (const char* name :
+       {"app", "event", "path", "resources", "menu", "tray", "window", "webview", "image"}) {
     out.push_back(module_plugin(name, *this));
   }
-  out.push_back(menu_module());
-  out.push_back(tray_module());
-  for (const char* name : {"window", "webview", "image"}) out.push_back(module_plugin(name, *this));
   return out;
 }
 

@@ -8,16 +8,15 @@
 #include <string_view>
 #include <vector>
 
-#include "call_args.h"
 #include "event_hub.h"
 #include "menu_items.h"
+#include "shell/call_args.h"
 #include "shell/desktop.h"
 #include "shell/module_services.h"
 #include "shell/plugin.h"
+#include "shell/plugin_commands.h"
 
 namespace shell {
-
-struct CommandSpec;
 
 class CoreModules {
  public:
@@ -54,14 +53,17 @@ class CoreModules {
   static std::span<const CommandSpec> event_commands();
   static std::span<const CommandSpec> path_commands();
   static std::span<const CommandSpec> resources_commands();
+  static std::span<const CommandSpec> menu_commands();
+  static std::span<const CommandSpec> tray_commands();
 
  private:
   void deliver(const EventListener& listener, const Json& payload);
-  Plugin menu_module();
-  Plugin tray_module();
-
   Expected<std::shared_ptr<MenuItem>> menu_item(const Invocation& call, const CallArgs& args,
                                                 std::string_view name);
+  // The item of `rid` when it holds items: a menu or a submenu.
+  Expected<std::shared_ptr<MenuItem>> menu_of(const Invocation& call, const CallArgs& args);
+  // Takes the item at `at` out of `menu`; its rid.
+  Json remove_item(MenuItem& menu, std::size_t at);
   Expected<Ok> set_accelerator(MenuItem& item, const Json* value);
   Expected<Ok> set_item_icon(const Invocation& call, MenuItem& item, const Json* value);
   Expected<Ok> add_items(const Invocation& call, MenuItem& menu, const CallArgs& args,
@@ -72,6 +74,8 @@ class CoreModules {
   Expected<std::shared_ptr<TrayIcon>> tray_icon(const Invocation& call, const CallArgs& args);
   Expected<Ok> set_tray_option(const Invocation& call, TrayIcon& tray, const CallArgs& args,
                                std::string_view name);
+  // Sets one option of the call's tray icon from its arguments.
+  Expected<Json> set_tray(Invocation& call, const CallArgs& args, std::string_view option);
   // Shows every live tray icon as its menu now stands; forgets the ones that are gone.
   void refresh_trays();
 

@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "core_modules.h"
-#include "module_plugin.h"
 #include "shell/backend/menu_layout.h"
 
 namespace shell {
@@ -38,6 +37,11 @@ Expected<std::string> text_of(const CallArgs& args, std::string_view name) {
   if (!text) return text.error();
   if (text.value().size() > kMaxTextLength) return args.invalid(name, "too long");
   return text;
+}
+
+Error no_menu_bar(std::string_view what) {
+  return Error{std::string(what) +
+               " is not available on this desktop: a Linux window has no menu bar"};
 }
 
 }  // namespace
@@ -127,231 +131,366 @@ void CoreModules::menu_chosen(const std::string& window, const std::shared_ptr<M
   emit("menu-event", payload, window);
 }
 
-Plugin CoreModules::menu_module() {
-  const auto with_item =
-      [this](auto body) -> std::function<Expected<Json>(Invocation&, const CallArgs&)> {
-    return [this, body](Invocation& call, const CallArgs& args) -> Expected<Json> {
-      auto item = menu_item(call, args, "rid");
-      if (!item) return item.error();
-      return body(call, args, *item.value());
-    };
+Expected<std::shared_ptr<MenuItem>> CoreModules::menu_of(const Invocation& call,
+                                                         const CallArgs& args) {
+  auto item = menu_item(call, args, "rid");
+  if (!item) return item;
+  if (!item.value()->holds_items()) return Error{"the item is not a menu or a submenu"};
+  return item;
+}
+
+Json CoreModules::remove_item(MenuItem& menu, std::size_t at) {
+  const Rid rid = menu.items[at]->rid;
+  menu.items.erase(menu.items.begin() + static_cast<std::ptrdiff_t>(at));
+  refresh_trays();
+  return Json(rid);
+}
+
+std::span<const CommandSpec> CoreModules::menu_commands() {
+  constexpr std::string_view kMenu = "core:menu:default";
+  // A "rid" is the number of a native resource held for the calling window until it is released.
+  static const CommandSpec rows[] = {
+      {"menu",
+       "new",
+       {kMenu},
+       "{kind: string, options?: object}",
+       "[rid, id]",
+       [](CoreModules& self, Invocation& call, const CallArgs& args) -> Expected<Json> {
+         auto kind = kind_of(args);
+         if (!kind) return kind.error();
+         const Json* options_json = args.find("options");
+         if (options_json && !options_json->is_object()) {
+           return args.invalid("options", "expected an object");
+         }
+         const Json options_value = options_json ? *options_json : Json::object();
+         const CallArgs options(options_value, "new");
+         if (!call.window.exists()) return Error{"window not found"};
+         auto item = std::make_shared<MenuItem>();
+         item->kind = kind.value();
+         if (item->kind == MenuItem::Kind::separator) {
+           auto which = options.string("item");
+           if (!which) return which.error();
+           if (which.value() == "Quit") {
+             item->kind = MenuItem::Kind::quit;
+             item->text = "Quit";
+           } else if (which.value() != "Separator") {
+             return Error{"the predefined item `" + which.value() +
+                          "` is not available on this desktop: only Separator and Quit are"};
+           }
+         }
+         auto id = options.optional_string("id");
+         if (!id) return id.error();
+         if (options.find("text")) {
+           auto text = text_of(options, "text");
+           if (!text) return text.error();
+           item->text = std::move(text).value();
+         }
+         auto enabled = optional_bool(options, "enabled");
+         if (!enabled) return enabled.error();
+         item->enabled = enabled.value().value_or(true);
+         auto checked = optional_bool(options, "checked");
+         if (!checked) return checked.error();
+         item->checked = item->kind == MenuItem::Kind::check && checked.value().value_or(false);
+         if (auto set = self.set_accelerator(*item, options.find("accelerator")); !set) {
+           return set.error();
+         }
+         if (auto set = self.set_item_icon(call, *item, options.find("icon")); !set) {
+           return set.error();
+         }
+         item->number = self.next_menu_number_++;
+         item->id = id.value().value_or(std::to_string(item->number));
+         const Rid rid = self.resources_.add(call.window.label(), item);
+         if (rid == 0) return Error{"no more resources can be held"};
+         item->rid = rid;
+         if (item->holds_items() && options.find("items")) {
+           if (auto added = self.add_items(call, *item, options, std::nullopt); !added) {
+             self.resources_.close(call.window.label(), rid);
+             return added.error();
+           }
+         }
+         return Json::array({rid, item->id});
+       }},
+      {"menu",
+       "append",
+       {kMenu},
+       "{rid: number, items: rid[]}",
+       "null",
+       [](CoreModules& self, Invocation& call, const CallArgs& args) -> Expected<Json> {
+         auto menu = self.menu_of(call, args);
+         if (!menu) return menu.error();
+         if (auto added = self.add_items(call, *menu.value(), args, std::nullopt); !added) {
+           return added.error();
+         }
+         return Json(nullptr);
+       }},
+      {"menu",
+       "prepend",
+       {kMenu},
+       "{rid: number, items: rid[]}",
+       "null",
+       [](CoreModules& self, Invocation& call, const CallArgs& args) -> Expected<Json> {
+         auto menu = self.menu_of(call, args);
+         if (!menu) return menu.error();
+         if (auto added = self.add_items(call, *menu.value(), args, 0); !added) {
+           return added.error();
+         }
+         return Json(nullptr);
+       }},
+      {"menu",
+       "insert",
+       {kMenu},
+       "{rid: number, items: rid[], position: number}",
+       "null",
+       [](CoreModules& self, Invocation& call, const CallArgs& args) -> Expected<Json> {
+         auto menu = self.menu_of(call, args);
+         if (!menu) return menu.error();
+         auto position =
+             args.integer("position", 0, static_cast<std::int64_t>(menu.value()->items.size()));
+         if (!position) return position.error();
+         if (auto added = self.add_items(call, *menu.value(), args,
+                                         static_cast<std::size_t>(position.value()));
+             !added) {
+           return added.error();
+         }
+         return Json(nullptr);
+       }},
+      {"menu",
+       "remove",
+       {kMenu},
+       "{rid: number, item: rid}",
+       "rid | null",
+       [](CoreModules& self, Invocation& call, const CallArgs& args) -> Expected<Json> {
+         auto menu = self.menu_of(call, args);
+         if (!menu) return menu.error();
+         auto item = self.menu_item(call, args, "item");
+         if (!item) return item.error();
+         auto& items = menu.value()->items;
+         auto it = std::ranges::find(items, item.value());
+         if (it == items.end()) return Json(nullptr);
+         return self.remove_item(*menu.value(), static_cast<std::size_t>(it - items.begin()));
+       }},
+      {"menu",
+       "remove_at",
+       {kMenu},
+       "{rid: number, position: number}",
+       "rid | null",
+       [](CoreModules& self, Invocation& call, const CallArgs& args) -> Expected<Json> {
+         auto menu = self.menu_of(call, args);
+         if (!menu) return menu.error();
+         auto position = args.integer("position", 0, std::numeric_limits<std::int32_t>::max());
+         if (!position) return position.error();
+         const auto at = static_cast<std::size_t>(position.value());
+         if (at >= menu.value()->items.size()) return Json(nullptr);
+         return self.remove_item(*menu.value(), at);
+       }},
+      {"menu",
+       "items",
+       {kMenu},
+       "{rid: number}",
+       "rid[]",
+       [](CoreModules& self, Invocation& call, const CallArgs& args) -> Expected<Json> {
+         auto menu = self.menu_of(call, args);
+         if (!menu) return menu.error();
+         Json out = Json::array();
+         for (const auto& item : menu.value()->items) out.push_back(item->rid);
+         return out;
+       }},
+      {"menu",
+       "get",
+       {kMenu},
+       "{rid: number, id: string}",
+       "rid | null",
+       [](CoreModules& self, Invocation& call, const CallArgs& args) -> Expected<Json> {
+         auto menu = self.menu_of(call, args);
+         if (!menu) return menu.error();
+         auto id = args.string("id");
+         if (!id) return id.error();
+         auto found = menu.value()->find_id(id.value());
+         return found ? Json(found->rid) : Json(nullptr);
+       }},
+      {"menu",
+       "popup",
+       {kMenu},
+       "{rid: number, at?: {x, y}}",
+       "null",
+       [](CoreModules& self, Invocation& call, const CallArgs& args) -> Expected<Json> {
+         auto menu = self.menu_of(call, args);
+         if (!menu) return menu.error();
+         std::optional<MenuPoint> at;
+         if (const Json* point = args.find("at")) {
+           const CallArgs xy(*point, "popup");
+           auto x = xy.number("x");
+           if (!x) return args.invalid("at", "expected {x, y}");
+           auto y = xy.number("y");
+           if (!y) return args.invalid("at", "expected {x, y}");
+           at = MenuPoint{x.value(), y.value()};
+         }
+         auto window = call.window.lock();
+         if (!window) return Error{"window not found"};
+         if (menu.value()->items.empty()) return Error{"the menu is empty"};
+         window->popup_menu(menu.value()->entries(), at,
+                            [&self, label = window->label(),
+                             menu = menu.value()](std::optional<std::int32_t> chosen) {
+                              if (chosen) self.menu_chosen(label, menu, *chosen);
+                            });
+         return Json(nullptr);
+       }},
+      {"menu",
+       "create_default",
+       {kMenu},
+       "{}",
+       "[rid, id]",
+       [](CoreModules&, Invocation&, const CallArgs&) -> Expected<Json> {
+         return no_menu_bar("the default menu bar");
+       }},
+      {"menu",
+       "set_as_app_menu",
+       {kMenu},
+       "{rid: number}",
+       "rid | null",
+       [](CoreModules&, Invocation&, const CallArgs&) -> Expected<Json> {
+         return no_menu_bar("an application menu");
+       }},
+      {"menu",
+       "set_as_window_menu",
+       {kMenu},
+       "{rid: number, window?: string}",
+       "rid | null",
+       [](CoreModules&, Invocation&, const CallArgs&) -> Expected<Json> {
+         return no_menu_bar("a window menu");
+       }},
+      {"menu",
+       "text",
+       {kMenu},
+       "{rid: number}",
+       "string",
+       [](CoreModules& self, Invocation& call, const CallArgs& args) -> Expected<Json> {
+         auto item = self.menu_item(call, args, "rid");
+         if (!item) return item.error();
+         return Json(item.value()->text);
+       }},
+      {"menu",
+       "set_text",
+       {kMenu},
+       "{rid: number, text: string}",
+       "null",
+       [](CoreModules& self, Invocation& call, const CallArgs& args) -> Expected<Json> {
+         auto item = self.menu_item(call, args, "rid");
+         if (!item) return item.error();
+         if (item.value()->kind == MenuItem::Kind::separator) {
+           return Error{"a separator has no text"};
+         }
+         auto text = text_of(args, "text");
+         if (!text) return text.error();
+         item.value()->text = std::move(text).value();
+         self.refresh_trays();
+         return Json(nullptr);
+       }},
+      {"menu",
+       "is_enabled",
+       {kMenu},
+       "{rid: number}",
+       "boolean",
+       [](CoreModules& self, Invocation& call, const CallArgs& args) -> Expected<Json> {
+         auto item = self.menu_item(call, args, "rid");
+         if (!item) return item.error();
+         return Json(item.value()->enabled);
+       }},
+      {"menu",
+       "set_enabled",
+       {kMenu},
+       "{rid: number, enabled: boolean}",
+       "null",
+       [](CoreModules& self, Invocation& call, const CallArgs& args) -> Expected<Json> {
+         auto item = self.menu_item(call, args, "rid");
+         if (!item) return item.error();
+         auto enabled = optional_bool(args, "enabled");
+         if (!enabled) return enabled.error();
+         if (!enabled.value()) return args.invalid("enabled", "missing");
+         item.value()->enabled = *enabled.value();
+         self.refresh_trays();
+         return Json(nullptr);
+       }},
+      {"menu",
+       "set_accelerator",
+       {kMenu},
+       "{rid: number, accelerator: string | null}",
+       "null",
+       [](CoreModules& self, Invocation& call, const CallArgs& args) -> Expected<Json> {
+         auto item = self.menu_item(call, args, "rid");
+         if (!item) return item.error();
+         if (auto set = self.set_accelerator(*item.value(), args.find("accelerator")); !set) {
+           return set.error();
+         }
+         self.refresh_trays();
+         return Json(nullptr);
+       }},
+      {"menu",
+       "is_checked",
+       {kMenu},
+       "{rid: number}",
+       "boolean",
+       [](CoreModules& self, Invocation& call, const CallArgs& args) -> Expected<Json> {
+         auto item = self.menu_item(call, args, "rid");
+         if (!item) return item.error();
+         if (item.value()->kind != MenuItem::Kind::check) {
+           return Error{"the item is not a check item"};
+         }
+         return Json(item.value()->checked);
+       }},
+      {"menu",
+       "set_checked",
+       {kMenu},
+       "{rid: number, checked: boolean}",
+       "null",
+       [](CoreModules& self, Invocation& call, const CallArgs& args) -> Expected<Json> {
+         auto item = self.menu_item(call, args, "rid");
+         if (!item) return item.error();
+         if (item.value()->kind != MenuItem::Kind::check) {
+           return Error{"the item is not a check item"};
+         }
+         auto checked = optional_bool(args, "checked");
+         if (!checked) return checked.error();
+         if (!checked.value()) return args.invalid("checked", "missing");
+         item.value()->checked = *checked.value();
+         self.refresh_trays();
+         return Json(nullptr);
+       }},
+      {"menu",
+       "set_icon",
+       {kMenu},
+       "{rid: number, icon: rid | null}",
+       "null",
+       [](CoreModules& self, Invocation& call, const CallArgs& args) -> Expected<Json> {
+         auto item = self.menu_item(call, args, "rid");
+         if (!item) return item.error();
+         if (item.value()->kind != MenuItem::Kind::item) {
+           return Error{"only a plain item has an icon"};
+         }
+         if (auto set = self.set_item_icon(call, *item.value(), args.find("icon")); !set) {
+           return set.error();
+         }
+         self.refresh_trays();
+         return Json(nullptr);
+       }},
+      {"menu",
+       "set_as_window_list_menu",
+       {kMenu},
+       "{rid: number}",
+       "null",
+       [](CoreModules&, Invocation&, const CallArgs&) -> Expected<Json> {
+         return no_menu_bar("the window list menu");
+       }},
+      {"menu",
+       "set_as_help_menu",
+       {kMenu},
+       "{rid: number}",
+       "null",
+       [](CoreModules&, Invocation&, const CallArgs&) -> Expected<Json> {
+         return no_menu_bar("the help menu");
+       }},
   };
-  const auto with_menu =
-      [this](auto body) -> std::function<Expected<Json>(Invocation&, const CallArgs&)> {
-    return [this, body](Invocation& call, const CallArgs& args) -> Expected<Json> {
-      auto item = menu_item(call, args, "rid");
-      if (!item) return item.error();
-      if (!item.value()->holds_items()) return Error{"the item is not a menu or a submenu"};
-      return body(call, args, item.value());
-    };
-  };
-  const auto no_menu_bar = [](std::string what) {
-    return [what](Invocation&, const CallArgs&) -> Expected<Json> {
-      return Error{what + " is not available on this desktop: a Linux window has no menu bar"};
-    };
-  };
-  const auto removed = [this](MenuItem& menu, std::size_t at) -> Json {
-    const Rid rid = menu.items[at]->rid;
-    menu.items.erase(menu.items.begin() + static_cast<std::ptrdiff_t>(at));
-    refresh_trays();
-    return Json(rid);
-  };
-  return module_plugin(
-      "menu",
-      {
-          {"new",
-           [this](Invocation& call, const CallArgs& args) -> Expected<Json> {
-             auto kind = kind_of(args);
-             if (!kind) return kind.error();
-             const Json* options_json = args.find("options");
-             if (options_json && !options_json->is_object()) {
-               return args.invalid("options", "expected an object");
-             }
-             const Json options_value = options_json ? *options_json : Json::object();
-             const CallArgs options(options_value, "new");
-             if (!call.window.exists()) return Error{"window not found"};
-             auto item = std::make_shared<MenuItem>();
-             item->kind = kind.value();
-             if (item->kind == MenuItem::Kind::separator) {
-               auto which = options.string("item");
-               if (!which) return which.error();
-               if (which.value() == "Quit") {
-                 item->kind = MenuItem::Kind::quit;
-                 item->text = "Quit";
-               } else if (which.value() != "Separator") {
-                 return Error{"the predefined item `" + which.value() +
-                              "` is not available on this desktop: only Separator and Quit are"};
-               }
-             }
-             auto id = options.optional_string("id");
-             if (!id) return id.error();
-             if (options.find("text")) {
-               auto text = text_of(options, "text");
-               if (!text) return text.error();
-               item->text = std::move(text).value();
-             }
-             auto enabled = optional_bool(options, "enabled");
-             if (!enabled) return enabled.error();
-             item->enabled = enabled.value().value_or(true);
-             auto checked = optional_bool(options, "checked");
-             if (!checked) return checked.error();
-             item->checked = item->kind == MenuItem::Kind::check && checked.value().value_or(false);
-             if (auto set = set_accelerator(*item, options.find("accelerator")); !set) {
-               return set.error();
-             }
-             if (auto set = set_item_icon(call, *item, options.find("icon")); !set) {
-               return set.error();
-             }
-             item->number = next_menu_number_++;
-             item->id = id.value().value_or(std::to_string(item->number));
-             const Rid rid = resources_.add(call.window.label(), item);
-             if (rid == 0) return Error{"no more resources can be held"};
-             item->rid = rid;
-             if (item->holds_items() && options.find("items")) {
-               if (auto added = add_items(call, *item, options, std::nullopt); !added) {
-                 resources_.close(call.window.label(), rid);
-                 return added.error();
-               }
-             }
-             return Json::array({rid, item->id});
-           }},
-          {"append", with_menu([this](Invocation& call, const CallArgs& args,
-                                      const std::shared_ptr<MenuItem>& menu) -> Expected<Json> {
-             if (auto added = add_items(call, *menu, args, std::nullopt); !added) {
-               return added.error();
-             }
-             return Json(nullptr);
-           })},
-          {"prepend", with_menu([this](Invocation& call, const CallArgs& args,
-                                       const std::shared_ptr<MenuItem>& menu) -> Expected<Json> {
-             if (auto added = add_items(call, *menu, args, 0); !added) return added.error();
-             return Json(nullptr);
-           })},
-          {"insert", with_menu([this](Invocation& call, const CallArgs& args,
-                                      const std::shared_ptr<MenuItem>& menu) -> Expected<Json> {
-             auto position =
-                 args.integer("position", 0, static_cast<std::int64_t>(menu->items.size()));
-             if (!position) return position.error();
-             if (auto added =
-                     add_items(call, *menu, args, static_cast<std::size_t>(position.value()));
-                 !added) {
-               return added.error();
-             }
-             return Json(nullptr);
-           })},
-          {"remove",
-           with_menu([this, removed](Invocation& call, const CallArgs& args,
-                                     const std::shared_ptr<MenuItem>& menu) -> Expected<Json> {
-             auto item = menu_item(call, args, "item");
-             if (!item) return item.error();
-             auto it = std::ranges::find(menu->items, item.value());
-             if (it == menu->items.end()) return Json(nullptr);
-             return removed(*menu, static_cast<std::size_t>(it - menu->items.begin()));
-           })},
-          {"remove_at",
-           with_menu([removed](Invocation&, const CallArgs& args,
-                               const std::shared_ptr<MenuItem>& menu) -> Expected<Json> {
-             auto position = args.integer("position", 0, std::numeric_limits<std::int32_t>::max());
-             if (!position) return position.error();
-             const auto at = static_cast<std::size_t>(position.value());
-             if (at >= menu->items.size()) return Json(nullptr);
-             return removed(*menu, at);
-           })},
-          {"items", with_menu([](Invocation&, const CallArgs&,
-                                 const std::shared_ptr<MenuItem>& menu) -> Expected<Json> {
-             Json out = Json::array();
-             for (const auto& item : menu->items) out.push_back(item->rid);
-             return out;
-           })},
-          {"get", with_menu([](Invocation&, const CallArgs& args,
-                               const std::shared_ptr<MenuItem>& menu) -> Expected<Json> {
-             auto id = args.string("id");
-             if (!id) return id.error();
-             auto found = menu->find_id(id.value());
-             return found ? Json(found->rid) : Json(nullptr);
-           })},
-          {"popup", with_menu([this](Invocation& call, const CallArgs& args,
-                                     const std::shared_ptr<MenuItem>& menu) -> Expected<Json> {
-             std::optional<MenuPoint> at;
-             if (const Json* point = args.find("at")) {
-               const CallArgs xy(*point, "popup");
-               auto x = xy.number("x");
-               if (!x) return args.invalid("at", "expected {x, y}");
-               auto y = xy.number("y");
-               if (!y) return args.invalid("at", "expected {x, y}");
-               at = MenuPoint{x.value(), y.value()};
-             }
-             auto window = call.window.lock();
-             if (!window) return Error{"window not found"};
-             if (menu->items.empty()) return Error{"the menu is empty"};
-             window->popup_menu(
-                 menu->entries(), at,
-                 [this, label = window->label(), menu](std::optional<std::int32_t> chosen) {
-                   if (chosen) menu_chosen(label, menu, *chosen);
-                 });
-             return Json(nullptr);
-           })},
-          {"create_default", no_menu_bar("the default menu bar")},
-          {"set_as_app_menu", no_menu_bar("an application menu")},
-          {"set_as_window_menu", no_menu_bar("a window menu")},
-          {"set_as_window_list_menu", no_menu_bar("the window list menu")},
-          {"set_as_help_menu", no_menu_bar("the help menu")},
-          {"text", with_item([](Invocation&, const CallArgs&, MenuItem& item) -> Expected<Json> {
-             return Json(item.text);
-           })},
-          {"set_text",
-           with_item([this](Invocation&, const CallArgs& args, MenuItem& item) -> Expected<Json> {
-             if (item.kind == MenuItem::Kind::separator) return Error{"a separator has no text"};
-             auto text = text_of(args, "text");
-             if (!text) return text.error();
-             item.text = std::move(text).value();
-             refresh_trays();
-             return Json(nullptr);
-           })},
-          {"is_enabled", with_item([](Invocation&, const CallArgs&, MenuItem& item)
-                                       -> Expected<Json> { return Json(item.enabled); })},
-          {"set_enabled",
-           with_item([this](Invocation&, const CallArgs& args, MenuItem& item) -> Expected<Json> {
-             auto enabled = optional_bool(args, "enabled");
-             if (!enabled) return enabled.error();
-             if (!enabled.value()) return args.invalid("enabled", "missing");
-             item.enabled = *enabled.value();
-             refresh_trays();
-             return Json(nullptr);
-           })},
-          {"set_accelerator",
-           with_item([this](Invocation&, const CallArgs& args, MenuItem& item) -> Expected<Json> {
-             if (auto set = set_accelerator(item, args.find("accelerator")); !set) {
-               return set.error();
-             }
-             refresh_trays();
-             return Json(nullptr);
-           })},
-          {"is_checked",
-           with_item([](Invocation&, const CallArgs&, MenuItem& item) -> Expected<Json> {
-             if (item.kind != MenuItem::Kind::check) return Error{"the item is not a check item"};
-             return Json(item.checked);
-           })},
-          {"set_checked",
-           with_item([this](Invocation&, const CallArgs& args, MenuItem& item) -> Expected<Json> {
-             if (item.kind != MenuItem::Kind::check) return Error{"the item is not a check item"};
-             auto checked = optional_bool(args, "checked");
-             if (!checked) return checked.error();
-             if (!checked.value()) return args.invalid("checked", "missing");
-             item.checked = *checked.value();
-             refresh_trays();
-             return Json(nullptr);
-           })},
-          {"set_icon", with_item([this](Invocation& call, const CallArgs& args,
-                                        MenuItem& item) -> Expected<Json> {
-             if (item.kind != MenuItem::Kind::item) return Error{"only a plain item has an icon"};
-             if (auto set = set_item_icon(call, item, args.find("icon")); !set) {
-               return set.error();
-             }
-             refresh_trays();
-             return Json(nullptr);
-           })},
-      });
+  return rows;
 }
 
 }  // namespace shell

@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "core_modules.h"
-#include "module_plugin.h"
 
 namespace shell {
 
@@ -84,132 +83,192 @@ Expected<Ok> CoreModules::set_tray_option(const Invocation& call, TrayIcon& tray
   return Ok{};
 }
 
-Plugin CoreModules::tray_module() {
-  const auto with_tray = [this](std::string_view option) {
-    return [this, option](Invocation& call, const CallArgs& args) -> Expected<Json> {
-      auto tray = tray_icon(call, args);
-      if (!tray) return tray.error();
-      if (auto set = set_tray_option(call, *tray.value(), args, option); !set) return set.error();
-      refresh_trays();
-      return Json(nullptr);
-    };
+Expected<Json> CoreModules::set_tray(Invocation& call, const CallArgs& args,
+                                     std::string_view option) {
+  auto tray = tray_icon(call, args);
+  if (!tray) return tray.error();
+  if (auto set = set_tray_option(call, *tray.value(), args, option); !set) return set.error();
+  refresh_trays();
+  return Json(nullptr);
+}
+
+std::span<const CommandSpec> CoreModules::tray_commands() {
+  constexpr std::string_view kTray = "core:tray:default";
+  static const CommandSpec rows[] = {
+      {"tray",
+       "new",
+       {kTray},
+       "{options: object}",
+       "[rid, id]",
+       [](CoreModules& self, Invocation& call, const CallArgs& args) -> Expected<Json> {
+         const Json* options_json = args.find("options");
+         if (options_json && !options_json->is_object()) {
+           return args.invalid("options", "expected an object");
+         }
+         const Json options_value = options_json ? *options_json : Json::object();
+         const CallArgs options(options_value, "new");
+         if (!call.window.exists()) return Error{"window not found"};
+         auto id = options.optional_string("id");
+         if (!id) return id.error();
+         self.refresh_trays();  // forgets the icons that are gone
+         if (id.value() && std::ranges::any_of(self.trays_, [&](const auto& weak) {
+               return weak.lock()->id == *id.value();
+             })) {
+           return Error{"a tray icon with the id `" + *id.value() + "` exists already"};
+         }
+         if (std::ranges::count_if(self.trays_, [&](const auto& weak) {
+               return weak.lock()->owner == call.window.label();
+             }) >= static_cast<std::ptrdiff_t>(kMaxTrayIconsPerWindow)) {
+           return Error{"too many tray icons: at most " + std::to_string(kMaxTrayIconsPerWindow) +
+                        " for a window"};
+         }
+         if (options.find("iconAsTemplate")) {
+           return Error{"template icons are not available on this desktop"};
+         }
+         auto tray = std::make_shared<TrayIcon>();
+         tray->owner = call.window.label();
+         for (std::string_view option : {"icon", "menu", "tooltip", "title", "visible"}) {
+           if (!options.find(option)) continue;
+           if (auto set = self.set_tray_option(call, *tray, options, option); !set) {
+             return set.error();
+           }
+         }
+         if (const Json* on_left = options.find("menuOnLeftClick")) {
+           if (!on_left->is_boolean()) {
+             return options.invalid("menuOnLeftClick", "expected a boolean");
+           }
+           tray->state.menu_on_primary_click = on_left->get<bool>();
+         }
+         const Rid rid = self.resources_.add(call.window.label(), tray);
+         if (rid == 0) return Error{"no more resources can be held"};
+         tray->rid = rid;
+         tray->id = id.value().value_or("tray-" + std::to_string(rid));
+         tray->state.menu = tray->menu ? tray->menu->entries() : std::vector<MenuEntry>{};
+         std::weak_ptr<TrayIcon> weak = tray;
+         TrayEvents events;
+         events.activated = [&self, weak](int x, int y) {
+           if (auto tray = weak.lock()) {
+             self.emit(
+                 "tray-event",
+                 Json{{"id", tray->id}, {"type", "Click"}, {"position", {{"x", x}, {"y", y}}}},
+                 tray->owner);
+           }
+         };
+         events.chosen = [&self, weak](std::int32_t number) {
+           auto tray = weak.lock();
+           if (tray && tray->menu) self.menu_chosen(tray->owner, tray->menu, number);
+         };
+         tray->item = self.desktop_.add_tray_item(tray->state, std::move(events));
+         self.trays_.push_back(tray);
+         return Json::array({rid, tray->id});
+       }},
+      {"tray",
+       "get_by_id",
+       {kTray},
+       "{id: string}",
+       "rid | null",
+       [](CoreModules& self, Invocation& call, const CallArgs& args) -> Expected<Json> {
+         auto id = args.string("id");
+         if (!id) return id.error();
+         self.refresh_trays();
+         for (const auto& weak : self.trays_) {
+           auto tray = weak.lock();
+           if (tray->id != id.value() || tray->owner != call.window.label()) continue;
+           return Json(tray->rid);
+         }
+         return Json(nullptr);
+       }},
+      {"tray",
+       "remove_by_id",
+       {kTray},
+       "{id: string}",
+       "null",
+       [](CoreModules& self, Invocation& call, const CallArgs& args) -> Expected<Json> {
+         auto id = args.string("id");
+         if (!id) return id.error();
+         self.refresh_trays();
+         for (const auto& weak : self.trays_) {
+           auto tray = weak.lock();
+           if (tray->id != id.value() || tray->owner != call.window.label()) continue;
+           self.resources_.close(call.window.label(), tray->rid);
+           break;
+         }
+         self.refresh_trays();
+         return Json(nullptr);
+       }},
+      {"tray",
+       "set_icon",
+       {kTray},
+       "{rid: number, icon: rid | null}",
+       "null",
+       [](CoreModules& self, Invocation& call, const CallArgs& args) -> Expected<Json> {
+         return self.set_tray(call, args, "icon");
+       }},
+      {"tray",
+       "set_menu",
+       {kTray},
+       "{rid: number, menu: rid | null}",
+       "null",
+       [](CoreModules& self, Invocation& call, const CallArgs& args) -> Expected<Json> {
+         return self.set_tray(call, args, "menu");
+       }},
+      {"tray",
+       "set_tooltip",
+       {kTray},
+       "{rid: number, tooltip: string | null}",
+       "null",
+       [](CoreModules& self, Invocation& call, const CallArgs& args) -> Expected<Json> {
+         return self.set_tray(call, args, "tooltip");
+       }},
+      {"tray",
+       "set_title",
+       {kTray},
+       "{rid: number, title: string | null}",
+       "null",
+       [](CoreModules& self, Invocation& call, const CallArgs& args) -> Expected<Json> {
+         return self.set_tray(call, args, "title");
+       }},
+      {"tray",
+       "set_visible",
+       {kTray},
+       "{rid: number, visible: boolean}",
+       "null",
+       [](CoreModules& self, Invocation& call, const CallArgs& args) -> Expected<Json> {
+         return self.set_tray(call, args, "visible");
+       }},
+      {"tray",
+       "set_icon_symbolic",
+       {kTray},
+       "{rid: number, symbolic: boolean}",
+       "null",
+       [](CoreModules&, Invocation&, const CallArgs&) -> Expected<Json> {
+         return Error{"template icons are not available on this desktop"};
+       }},
+      {"tray",
+       "set_menu_on_left_click",
+       {kTray},
+       "{rid: number, on_left: boolean}",
+       "null",
+       [](CoreModules& self, Invocation& call, const CallArgs& args) -> Expected<Json> {
+         auto tray = self.tray_icon(call, args);
+         if (!tray) return tray.error();
+         auto on_left = required_bool(args, "on_left");
+         if (!on_left) return on_left.error();
+         tray.value()->state.menu_on_primary_click = on_left.value();
+         self.refresh_trays();
+         return Json(nullptr);
+       }},
+      {"tray",
+       "set_icon_folder",
+       {kTray},
+       "{rid: number, path: string | null}",
+       "null",
+       [](CoreModules&, Invocation&, const CallArgs&) -> Expected<Json> {
+         return Error{
+             "an icon folder is not used on this desktop: a page's tray icon shows its image"};
+       }},
   };
-  return module_plugin(
-      "tray",
-      {
-          {"new",
-           [this](Invocation& call, const CallArgs& args) -> Expected<Json> {
-             const Json* options_json = args.find("options");
-             if (options_json && !options_json->is_object()) {
-               return args.invalid("options", "expected an object");
-             }
-             const Json options_value = options_json ? *options_json : Json::object();
-             const CallArgs options(options_value, "new");
-             if (!call.window.exists()) return Error{"window not found"};
-             auto id = options.optional_string("id");
-             if (!id) return id.error();
-             refresh_trays();  // forgets the icons that are gone
-             if (id.value() && std::ranges::any_of(trays_, [&](const auto& weak) {
-                   return weak.lock()->id == *id.value();
-                 })) {
-               return Error{"a tray icon with the id `" + *id.value() + "` exists already"};
-             }
-             if (std::ranges::count_if(trays_, [&](const auto& weak) {
-                   return weak.lock()->owner == call.window.label();
-                 }) >= static_cast<std::ptrdiff_t>(kMaxTrayIconsPerWindow)) {
-               return Error{"too many tray icons: at most " +
-                            std::to_string(kMaxTrayIconsPerWindow) + " for a window"};
-             }
-             if (options.find("iconAsTemplate")) {
-               return Error{"template icons are not available on this desktop"};
-             }
-             auto tray = std::make_shared<TrayIcon>();
-             tray->owner = call.window.label();
-             for (std::string_view option : {"icon", "menu", "tooltip", "title", "visible"}) {
-               if (!options.find(option)) continue;
-               if (auto set = set_tray_option(call, *tray, options, option); !set) {
-                 return set.error();
-               }
-             }
-             if (const Json* on_left = options.find("menuOnLeftClick")) {
-               if (!on_left->is_boolean()) {
-                 return options.invalid("menuOnLeftClick", "expected a boolean");
-               }
-               tray->state.menu_on_primary_click = on_left->get<bool>();
-             }
-             const Rid rid = resources_.add(call.window.label(), tray);
-             if (rid == 0) return Error{"no more resources can be held"};
-             tray->rid = rid;
-             tray->id = id.value().value_or("tray-" + std::to_string(rid));
-             tray->state.menu = tray->menu ? tray->menu->entries() : std::vector<MenuEntry>{};
-             std::weak_ptr<TrayIcon> weak = tray;
-             TrayEvents events;
-             events.activated = [this, weak](int x, int y) {
-               if (auto tray = weak.lock()) {
-                 emit("tray-event",
-                      Json{{"id", tray->id}, {"type", "Click"}, {"position", {{"x", x}, {"y", y}}}},
-                      tray->owner);
-               }
-             };
-             events.chosen = [this, weak](std::int32_t number) {
-               auto tray = weak.lock();
-               if (tray && tray->menu) menu_chosen(tray->owner, tray->menu, number);
-             };
-             tray->item = desktop_.add_tray_item(tray->state, std::move(events));
-             trays_.push_back(tray);
-             return Json::array({rid, tray->id});
-           }},
-          {"get_by_id",
-           [this](Invocation& call, const CallArgs& args) -> Expected<Json> {
-             auto id = args.string("id");
-             if (!id) return id.error();
-             refresh_trays();
-             for (const auto& weak : trays_) {
-               auto tray = weak.lock();
-               if (tray->id != id.value() || tray->owner != call.window.label()) continue;
-               return Json(tray->rid);
-             }
-             return Json(nullptr);
-           }},
-          {"remove_by_id",
-           [this](Invocation& call, const CallArgs& args) -> Expected<Json> {
-             auto id = args.string("id");
-             if (!id) return id.error();
-             refresh_trays();
-             for (const auto& weak : trays_) {
-               auto tray = weak.lock();
-               if (tray->id != id.value() || tray->owner != call.window.label()) continue;
-               resources_.close(call.window.label(), tray->rid);
-               break;
-             }
-             refresh_trays();
-             return Json(nullptr);
-           }},
-          {"set_icon", with_tray("icon")},
-          {"set_menu", with_tray("menu")},
-          {"set_tooltip", with_tray("tooltip")},
-          {"set_title", with_tray("title")},
-          {"set_visible", with_tray("visible")},
-          {"set_icon_symbolic",
-           [](Invocation&, const CallArgs&) -> Expected<Json> {
-             return Error{"template icons are not available on this desktop"};
-           }},
-          {"set_menu_on_left_click",
-           [this](Invocation& call, const CallArgs& args) -> Expected<Json> {
-             auto tray = tray_icon(call, args);
-             if (!tray) return tray.error();
-             auto on_left = required_bool(args, "on_left");
-             if (!on_left) return on_left.error();
-             tray.value()->state.menu_on_primary_click = on_left.value();
-             refresh_trays();
-             return Json(nullptr);
-           }},
-          {"set_icon_folder",
-           [](Invocation&, const CallArgs&) -> Expected<Json> {
-             return Error{
-                 "an icon folder is not used on this desktop: a page's tray icon shows its image"};
-           }},
-      });
+  return rows;
 }
 
 }  // namespace shell

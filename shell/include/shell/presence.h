@@ -18,6 +18,7 @@ namespace shell {
 
 enum class TrayClick { show, hide };
 
+// The pages' frame-message table takes its limit from this line, as written (app/pages.cmake).
 inline constexpr std::int64_t kMaxBadgeCount = 99999;
 
 // The count of a badge: an integer from 0 to kMaxBadgeCount, else nothing.

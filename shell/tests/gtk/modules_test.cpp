@@ -70,13 +70,13 @@ class ModulesOnARealView : public testing::GtkTest {
 
   void dispatch(Invocation& call) {
     // The test page's own calls are application commands, which this test has none of.
-    if (!call.name.starts_with("plugin:")) {
+    const auto key = parse_plugin_key(call.name);
+    if (!key) {
       call.reply.reject(command_not_found(call.name));
       return;
     }
-    const std::string_view rest = std::string_view(call.name).substr(7);
-    const std::string module(rest.substr(0, rest.find('|')));
-    const std::string command(rest.substr(rest.find('|') + 1));
+    const std::string module(key->module);
+    const std::string command(key->command);
     auto plugin = std::ranges::find(plugins_, module, &Plugin::name);
     if (plugin == plugins_.end() || !plugin->handle(call, command)) {
       call.reply.reject(command_not_found(call.name));

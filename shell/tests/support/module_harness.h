@@ -32,9 +32,9 @@ class ModuleHarness {
     Invocation invocation = testing::invocation(std::string(key), std::move(args), log,
                                                 window.empty() ? Window() : Window(find(window)));
     invocation.origin = std::move(origin);
-    const std::string_view rest = key.substr(key.find(':') + 1);
-    const std::string module(rest.substr(0, rest.find('|')));
-    const std::string command(rest.substr(rest.find('|') + 1));
+    const auto parsed = parse_plugin_key(key);
+    const std::string module(parsed ? parsed->module : "");
+    const std::string command(parsed ? parsed->command : "");
     auto plugin = std::ranges::find(plugins_, module, &Plugin::name);
     if (plugin == plugins_.end() || !plugin->handle(invocation, command)) {
       invocation.reply.reject(command_not_found(invocation.name));

@@ -23,6 +23,10 @@ class CallArgs {
 
   // The argument's value, or nothing when it is absent, null, or the arguments are no object.
   const Json* find(std::string_view name) const;
+  // Whether the arguments name `name` at all, null included.
+  bool present(std::string_view name) const;
+  // The page sent a buffer's bytes, not named arguments.
+  bool bytes_payload() const { return bytes_payload_; }
 
   Expected<std::string> string(std::string_view name) const;
   Expected<std::optional<std::string>> optional_string(std::string_view name) const;
@@ -40,6 +44,7 @@ class CallArgs {
 
  private:
   const Json* object_ = nullptr;
+  bool bytes_payload_ = false;
   std::string command_;
 };
 

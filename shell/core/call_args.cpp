@@ -1,11 +1,12 @@
-#include "call_args.h"
+#include "shell/call_args.h"
 
 #include <cmath>
 #include <limits>
 
 namespace shell {
 
-CallArgs::CallArgs(const Payload& args, std::string_view command) : command_(command) {
+CallArgs::CallArgs(const Payload& args, std::string_view command)
+    : bytes_payload_(std::holds_alternative<Bytes>(args)), command_(command) {
   const Json* json = std::get_if<Json>(&args);
   if (json && json->is_object()) object_ = json;
 }
@@ -19,6 +20,10 @@ const Json* CallArgs::find(std::string_view name) const {
   auto it = object_->find(name);
   if (it == object_->end() || it->is_null()) return nullptr;
   return &*it;
+}
+
+bool CallArgs::present(std::string_view name) const {
+  return object_ && object_->contains(name);
 }
 
 Error CallArgs::invalid(std::string_view name, std::string_view reason) const {
