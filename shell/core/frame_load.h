@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "frame_failures.h"
 #include "shell/frame_requests.h"
 
 namespace shell {
@@ -22,23 +23,6 @@ struct FrameDocumentSeen {
   // With error: the server had sent it on from https to a plain-http address, which a secure
   // page may not frame; the web view ends that request as it ends one refused by framing rules.
   bool insecure_redirect = false;
-};
-
-enum class FrameFailure {
-  unreachable,
-  certificate_name,
-  certificate_expired,
-  certificate_untrusted,
-  http_error,  // a status of 400 or more
-  cut_off,     // the connection ended in the middle of the document
-  redirect_loop,
-  framing_refused,    // X-Frame-Options or frame-ancestors
-  insecure_redirect,  // sent on from https to plain http
-  other,
-  no_answer,     // nothing at all within the page's delay
-  crashed,       // the page's web process kept dying
-  sign_in_left,  // the user closed a sign-in window before it came back
-  sign_in_loop,  // sign-in windows kept coming back to a provider that sent them out again
 };
 
 struct FrameVerdict {
@@ -59,16 +43,5 @@ struct CancelCause {
   std::string detail{};   // what the second look saw, for standard error
 };
 CancelCause cause_of_cancel(std::string_view asked, const SecondLook& look);
-
-// The short line the failure screen shows under its own two lines; `number` is the HTTP status
-// of an error status, and the seconds waited for no answer.
-std::string failure_reason(FrameFailure failure, int number = 0);
-
-// The name a failure goes by in the page's events and on standard error.
-std::string failure_name(FrameFailure failure);
-
-// Whether the window may try again by itself: a certificate or a refusal to be framed will not
-// heal, and the user's own choice to leave a sign-in stands.
-bool heals_by_itself(FrameFailure failure);
 
 }  // namespace shell

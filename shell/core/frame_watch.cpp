@@ -178,6 +178,7 @@ void FrameWatch::fail(FrameFailure failure, int status, const std::string& detai
                    {"state", "failed"},
                    {"failure", failure_name(failure)},
                    {"reason", failure_reason(failure, status)},
+                   {"advice", failure_advice(failure)},
                    {"retryIn", retry_in}});
   schedule(at);
 }

@@ -82,6 +82,7 @@ TEST(FrameWatch, AFailureIsToldWithItsReasonAndTriedAgainOnTheBackoff) {
                             {"state", "failed"},
                             {"failure", "unreachable"},
                             {"reason", "The server could not be reached."},
+                            {"advice", "Please check your internet connection."},
                             {"retryIn", 5}}));
   ASSERT_EQ(w.logged.size(), 1u);
   EXPECT_EQ(w.logged[0],
@@ -210,6 +211,7 @@ TEST(FrameWatch, ClosingTheSignInWindowFailsUntilTryAgainWhichSignsInAgain) {
                             {"state", "failed"},
                             {"failure", "sign-in-left"},
                             {"reason", "Sign-in was not completed."},
+                            {"advice", "Sign in to go on."},
                             {"retryIn", nullptr}}));
   EXPECT_EQ(w.timer, std::nullopt);
   w.watch.sign_in_ended(std::nullopt);
