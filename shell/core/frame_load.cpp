@@ -37,6 +37,21 @@ CancelCause cause_of_cancel(std::string_view asked, const SecondLook& look) {
               " with no rule against framing"};
 }
 
+bool is_sign_of_progress(FrameRequestReport::Kind kind) {
+  using Kind = FrameRequestReport::Kind;
+  switch (kind) {
+    case Kind::started:
+    case Kind::response:
+    case Kind::moved:
+    case Kind::finished:
+      return true;
+    case Kind::failed:
+    case Kind::refused:
+      return false;
+  }
+  return false;
+}
+
 FrameVerdict judge_frame_document(const FrameDocumentSeen& seen) {
   using State = FrameVerdict::State;
   // An error status fails at once: the page behind it is the server's apology, not the

@@ -34,6 +34,11 @@ struct FrameVerdict {
 
 FrameVerdict judge_frame_document(const FrameDocumentSeen& seen);
 
+// A load that the page waits on fails for silence, never for slowness: the no-answer delay runs
+// from the last of these, each a sign that the document is still on its way. The web view's own
+// load progress is none of them: it moves with the loads of every frame, a foreign one's too.
+bool is_sign_of_progress(FrameRequestReport::Kind kind);
+
 // Why the web view cancelled a frame's document before any response, told by a second look at
 // `asked`, where its request had got to: sent on from https to plain http, or, as the web view's
 // only other reason for it, refused to be framed (so too when the second look had no answer).
