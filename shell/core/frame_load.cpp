@@ -37,6 +37,21 @@ CancelCause cause_of_cancel(std::string_view asked, const SecondLook& look) {
               " with no rule against framing"};
 }
 
+bool is_sign_of_progress(FrameRequestReport::Kind kind) {
+  using Kind = FrameRequestReport::Kind;
+  switch (kind) {
+    case Kind::started:
+    case Kind::response:
+    case Kind::moved:
+    case Kind::finished:
+      return true;
+    case Kind::failed:
+    case Kind::refused:
+      return false;
+  }
+  return false;
+}
+
 FrameVerdict judge_frame_document(const FrameDocumentSeen& seen) {
   using State = FrameVerdict::State;
   // An error status fails at once: the page behind it is the server's apology, not the
@@ -70,89 +85,6 @@ FrameVerdict judge_frame_document(const FrameDocumentSeen& seen) {
       return {State::failed, seen.status ? FrameFailure::cut_off : FrameFailure::other};
   }
   return {State::failed, FrameFailure::other};
-}
-
-std::string failure_reason(FrameFailure failure, int number) {
-  switch (failure) {
-    case FrameFailure::unreachable:
-      return "The server could not be reached.";
-    case FrameFailure::certificate_name:
-      return "The server's certificate is not valid for this address.";
-    case FrameFailure::certificate_expired:
-      return "The server's certificate has expired.";
-    case FrameFailure::certificate_untrusted:
-      return "The server's certificate is not trusted.";
-    case FrameFailure::http_error:
-      return "The server answered with an error (HTTP " + std::to_string(number) + ").";
-    case FrameFailure::cut_off:
-      return "The connection ended before the page had arrived.";
-    case FrameFailure::redirect_loop:
-      return "The server sent the page round in a loop.";
-    case FrameFailure::framing_refused:
-      return "The application does not allow itself to be shown here.";
-    case FrameFailure::insecure_redirect:
-      return "The server sent the application to an address that is not secure.";
-    case FrameFailure::other:
-      return "The page could not be loaded.";
-    case FrameFailure::no_answer:
-      return "No answer within " + std::to_string(number) + " seconds.";
-    case FrameFailure::crashed:
-      return "The application stopped working.";
-    case FrameFailure::sign_in_left:
-      return "Sign-in was not completed.";
-    case FrameFailure::sign_in_loop:
-      return "The sign-in kept going round in a loop.";
-  }
-  return "The page could not be loaded.";
-}
-
-std::string failure_name(FrameFailure failure) {
-  switch (failure) {
-    case FrameFailure::unreachable:
-      return "unreachable";
-    case FrameFailure::certificate_name:
-      return "certificate-name";
-    case FrameFailure::certificate_expired:
-      return "certificate-expired";
-    case FrameFailure::certificate_untrusted:
-      return "certificate-untrusted";
-    case FrameFailure::http_error:
-      return "http-error";
-    case FrameFailure::cut_off:
-      return "cut-off";
-    case FrameFailure::redirect_loop:
-      return "redirect-loop";
-    case FrameFailure::framing_refused:
-      return "framing-refused";
-    case FrameFailure::insecure_redirect:
-      return "insecure-redirect";
-    case FrameFailure::other:
-      return "other";
-    case FrameFailure::no_answer:
-      return "no-answer";
-    case FrameFailure::crashed:
-      return "crashed";
-    case FrameFailure::sign_in_left:
-      return "sign-in-left";
-    case FrameFailure::sign_in_loop:
-      return "sign-in-loop";
-  }
-  return "other";
-}
-
-bool heals_by_itself(FrameFailure failure) {
-  switch (failure) {
-    case FrameFailure::certificate_name:
-    case FrameFailure::certificate_expired:
-    case FrameFailure::certificate_untrusted:
-    case FrameFailure::framing_refused:
-    case FrameFailure::insecure_redirect:
-    case FrameFailure::sign_in_left:
-    case FrameFailure::sign_in_loop:
-      return false;
-    default:
-      return true;
-  }
 }
 
 }  // namespace shell

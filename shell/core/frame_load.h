@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "frame_failures.h"
 #include "shell/frame_requests.h"
 
 namespace shell {
@@ -24,23 +25,6 @@ struct FrameDocumentSeen {
   bool insecure_redirect = false;
 };
 
-enum class FrameFailure {
-  unreachable,
-  certificate_name,
-  certificate_expired,
-  certificate_untrusted,
-  http_error,  // a status of 400 or more
-  cut_off,     // the connection ended in the middle of the document
-  redirect_loop,
-  framing_refused,    // X-Frame-Options or frame-ancestors
-  insecure_redirect,  // sent on from https to plain http
-  other,
-  no_answer,     // nothing at all within the page's delay
-  crashed,       // the page's web process kept dying
-  sign_in_left,  // the user closed a sign-in window before it came back
-  sign_in_loop,  // sign-in windows kept coming back to a provider that sent them out again
-};
-
 struct FrameVerdict {
   enum class State { waiting, loaded, failed };
   State state = State::waiting;
@@ -49,6 +33,11 @@ struct FrameVerdict {
 };
 
 FrameVerdict judge_frame_document(const FrameDocumentSeen& seen);
+
+// A load that the page waits on fails for silence, never for slowness: the no-answer delay runs
+// from the last of these, each a sign that the document is still on its way. The web view's own
+// load progress is none of them: it moves with the loads of every frame, a foreign one's too.
+bool is_sign_of_progress(FrameRequestReport::Kind kind);
 
 // Why the web view cancelled a frame's document before any response, told by a second look at
 // `asked`, where its request had got to: sent on from https to plain http, or, as the web view's
@@ -59,16 +48,5 @@ struct CancelCause {
   std::string detail{};   // what the second look saw, for standard error
 };
 CancelCause cause_of_cancel(std::string_view asked, const SecondLook& look);
-
-// The short line the failure screen shows under its own two lines; `number` is the HTTP status
-// of an error status, and the seconds waited for no answer.
-std::string failure_reason(FrameFailure failure, int number = 0);
-
-// The name a failure goes by in the page's events and on standard error.
-std::string failure_name(FrameFailure failure);
-
-// Whether the window may try again by itself: a certificate or a refusal to be framed will not
-// heal, and the user's own choice to leave a sign-in stands.
-bool heals_by_itself(FrameFailure failure);
 
 }  // namespace shell

@@ -31,8 +31,12 @@ void FrameWatch::document_replaced(bool gave_up) {
 }
 
 void FrameWatch::report(const FrameRequestReport& report) {
-  if (loaded_) return;
   using Kind = FrameRequestReport::Kind;
+  if (report.kind == Kind::refused) {
+    refused_later(report);
+    return;
+  }
+  if (loaded_) return;
   if (report.kind == Kind::started) {
     // A try the window did not ask for is the user's (Try Again), which starts the backoff
     // over; the first request of a document is neither.
@@ -45,6 +49,7 @@ void FrameWatch::report(const FrameRequestReport& report) {
     detail_.clear();
     refused_at_.clear();
     redirected_ = false;
+    later_ = false;
     settled_ = false;
     asked_ = false;
     no_answer_fired_ = false;
@@ -53,9 +58,12 @@ void FrameWatch::report(const FrameRequestReport& report) {
     return;
   }
   if (report.request != current_) return;  // an older try, or the application's own request
+  if (is_sign_of_progress(report.kind)) moving();
   switch (report.kind) {
     case Kind::started:
-      break;
+    case Kind::moved:
+    case Kind::refused:
+      return;
     case Kind::response:
       seen_.status = report.status;
       break;
@@ -91,6 +99,29 @@ void FrameWatch::report(const FrameRequestReport& report) {
   judge();
 }
 
+void FrameWatch::moving() {
+  // Only while the page waits: once the failure shows, its timer is the next try's.
+  if (settled_ || timer_ != Timer::no_answer) return;
+  hooks_.set_timer(no_answer_);
+}
+
+void FrameWatch::refused_later(const FrameRequestReport& report) {
+  // Before the frame has shown the application, its own requests are judged instead.
+  if (!loaded_) return;
+  loaded_ = false;
+  settled_ = false;
+  current_.reset();
+  seen_ = {};
+  seen_.error = LoadError::cancelled;
+  refused_at_ = report.url;
+  redirected_ = report.redirected;
+  later_ = true;
+  seen_.insecure_redirect =
+      report.redirected && url_scheme(frame_url_) == "https" && url_scheme(report.url) == "http";
+  detail_ = "its frame went on to " + report.url + ", which refused to be framed there";
+  judge();
+}
+
 void FrameWatch::judge() {
   if (settled_) return;
   const FrameVerdict verdict = judge_frame_document(seen_);
@@ -118,7 +149,9 @@ bool FrameWatch::signs_in() {
                 [now](Clock::time_point at) { return now - at >= std::chrono::minutes(1); });
   const RefusedDocument refused{origin_of("", frame_url_),
                                 refused_at_,
-                                redirected_ ? RefusedBy::redirect : RefusedBy::first_request,
+                                redirected_ ? RefusedBy::redirect
+                                : later_    ? RefusedBy::script
+                                            : RefusedBy::first_request,
                                 true,
                                 sign_in_open_,
                                 static_cast<int>(sign_in_returns_.size())};
@@ -178,6 +211,7 @@ void FrameWatch::fail(FrameFailure failure, int status, const std::string& detai
                    {"state", "failed"},
                    {"failure", failure_name(failure)},
                    {"reason", failure_reason(failure, status)},
+                   {"advice", failure_advice(failure)},
                    {"retryIn", retry_in}});
   schedule(at);
 }
@@ -203,7 +237,7 @@ void FrameWatch::timer_fired() {
       no_answer_fired_ = true;
       fail(FrameFailure::no_answer,
            static_cast<int>(std::chrono::ceil<std::chrono::seconds>(no_answer_).count()),
-           "nothing within " + std::to_string(no_answer_.count()) + " ms");
+           "nothing new of its document for " + std::to_string(no_answer_.count()) + " ms");
       return;
     case Timer::retry:
       asked_ = true;

@@ -1,9 +1,10 @@
 #pragma once
-// Watches the first document of a window's frame (the remote application at the frame URL) and
-// tells the window's page what became of it, on the kept event "shell://frame":
+// Watches the documents of a window's frame (the remote application at the frame URL) and tells
+// the window's page what became of them, on the kept event "shell://frame":
 //
 //   {"attempt": n, "state": "loaded"}
-//   {"attempt": n, "state": "failed", "failure": name, "reason": text, "retryIn": s | null}
+//   {"attempt": n, "state": "failed", "failure": name, "reason": text, "advice": text,
+//    "retryIn": s | null}
 //   {"attempt": n, "state": "retry"}      try again now, by yourself
 //   {"attempt": n, "state": "sign-in"}    a sign-in window shows the page that refused to be
 //                                         framed: keep waiting, as long as it takes
@@ -11,11 +12,14 @@
 //                                         the sign-in came back to `u` on the application's
 //                                         origin: load it in the frame
 //
-// `attempt` counts the requests for the frame's document since the page's document began, the
-// first being 1 (0 before any): the page counts its own loads of the frame the same way, and a
-// verdict on an older load (one that the page cancelled by trying again) is not about the frame
-// it shows. Only the first document counts: once it has arrived, what the application does in its
-// frame is its own affair, until the page's next document.
+// `attempt` counts the page's own loads of the frame since its document began, the first being 1
+// (0 before any): the page counts them the same way, and a verdict on an older load (one that
+// the page cancelled by trying again) is not about the frame it shows. A failure or a sign-in may
+// come after "loaded" too, with the same attempt: the application's frame went on to a document
+// that refused to be framed, and shows nothing there.
+//
+// This is the one owner of the load's deadline and of its attempts; the page only shows what it
+// is told (and keeps a timer of its own only where it has no page API, so no word can reach it).
 
 #include <chrono>
 #include <cstdint>
@@ -65,6 +69,10 @@ class FrameWatch {
 
  private:
   void judge();
+  // The frame showed the application and went on to a document that refused to be framed.
+  void refused_later(const FrameRequestReport& report);
+  // A sign that the document the page waits on is still on its way: its silence starts again.
+  void moving();
   // Whether a refusal to be framed became a sign-in (or its loop's failure) rather than a plain
   // failure.
   bool signs_in();
@@ -85,6 +93,7 @@ class FrameWatch {
   std::string detail_;
   std::string refused_at_;  // where the request that failed had got to
   bool redirected_ = false;
+  bool later_ = false;  // the refusal came after the frame had shown the application
   bool sign_in_open_ = false;
   std::deque<Clock::time_point> sign_in_returns_;  // within the last minute
   enum class Timer { none, no_answer, retry } timer_ = Timer::none;

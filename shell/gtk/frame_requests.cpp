@@ -2,8 +2,10 @@
 
 #include <libsoup/soup.h>
 
+#include <iterator>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 namespace shell::gtk {
 
@@ -43,6 +45,41 @@ const entry = await new Promise((resolve) => {
 return entry ? entry.encodedBodySize < length : null;
 )js";
 constexpr const char* kCheckWorld = "quillmoor-frame-check";
+
+// Run in the same world: what the frame's document at `url` shows of its progress, its parsing
+// state and its length so far, or null when it cannot be told (not begun yet, another origin).
+constexpr std::string_view kProgressCheck = R"js(
+const same = (a, b) => a.split("#")[0] === b.split("#")[0];
+for (const frame of document.querySelectorAll("iframe")) {
+  try {
+    const doc = frame.contentDocument;
+    if (doc === null || !same(doc.URL, url)) continue;
+    const root = doc.documentElement;
+    return doc.readyState + " " + (root ? root.outerHTML.length : 0);
+  } catch (e) {
+    // Another origin's document: nothing to see.
+  }
+}
+return null;
+)js";
+constexpr std::chrono::seconds kLookEvery{1};
+// Frames' document requests kept after their end, for the web process's word on them: enough for
+// a page that loads a few frames at once, and no more, since a frame inside the application may
+// load as many as it likes.
+constexpr std::size_t kEndedKept = 8;
+
+bool same_document(std::string_view a, std::string_view b) {
+  return a.substr(0, a.find('#')) == b.substr(0, b.find('#'));
+}
+
+// The web view's mark of a request for a frame's document; a page's own requests cannot carry
+// it, as scripts may not set Sec- headers.
+bool for_frame_document(WebKitURIRequest* request) {
+  SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request);
+  const char* dest = headers ? soup_message_headers_get_one(headers, "Sec-Fetch-Dest") : nullptr;
+  return dest &&
+         (g_ascii_strcasecmp(dest, "iframe") == 0 || g_ascii_strcasecmp(dest, "frame") == 0);
+}
 
 // The length of the body as it travels, when the response says it and the document's record can
 // be held against it; 0 otherwise. A compressed body is recorded as it arrived or as it was
@@ -108,6 +145,7 @@ FrameRequests::~FrameRequests() {
   g_cancellable_cancel(cancel_.get());
   started_ = {};
   watched_.clear();
+  ended_.clear();
   probes_.clear();
 }
 
@@ -166,6 +204,8 @@ void FrameRequests::failed(const Watched& watched, WebKitWebResource* resource,
   // The web view gives up after 20 redirects with an error of no domain of its own.
   const LoadError kind =
       watched.redirects >= kRedirectLimit ? LoadError::too_many_redirects : load_error(error);
+  ended(watched, kind == LoadError::cancelled && !webkit_web_resource_get_response(resource));
+  if (!watched.frame_url) return;
   FrameRequestReport failure{FrameRequestReport::Kind::failed,
                              watched.number,
                              0,
@@ -175,7 +215,7 @@ void FrameRequests::failed(const Watched& watched, WebKitWebResource* resource,
                              watched.redirects > 0};
   // Only the latest request is looked at again: an older one was cancelled by the page's next
   // try, and nothing is judged of it.
-  const bool latest = watched.number + 1 == next_;
+  const bool latest = watched.number == latest_;
   if (kind != LoadError::cancelled || webkit_web_resource_get_response(resource) || !latest) {
     sink_(failure);
     return;
@@ -190,23 +230,120 @@ void FrameRequests::failed(const Watched& watched, WebKitWebResource* resource,
       });
 }
 
+FrameRequests::Watched* FrameRequests::find(std::uint64_t number) {
+  for (auto& watched : watched_) {
+    if (watched.number == number) return &watched;
+  }
+  return nullptr;
+}
+
+void FrameRequests::ended(const Watched& watched, bool refused) {
+  for (const auto& e : ended_) {
+    if (e.number == watched.number) return;  // its failure came first, then its end
+  }
+  ended_.push_back({watched.number, watched.at, watched.redirects > 0, refused});
+  if (ended_.size() > kEndedKept) ended_.pop_front();
+  if (awaited_ && same_document(*awaited_, watched.at)) {
+    const std::string url = *std::exchange(awaited_, std::nullopt);
+    frame_document(url);
+  }
+}
+
+void FrameRequests::frame_document(const std::string& url) {
+  // A request for it still on its way is the latest for it: its end will tell.
+  for (const auto& watched : watched_) {
+    if (same_document(watched.at, url) && watched.resource) {
+      bool over = false;
+      for (const auto& e : ended_) over = over || e.number == watched.number;
+      if (!over) {
+        awaited_ = url;
+        return;
+      }
+    }
+  }
+  for (auto e = ended_.rbegin(); e != ended_.rend(); ++e) {
+    if (!same_document(e->at, url)) continue;
+    if (e->refused) {
+      FrameRequestReport refused{FrameRequestReport::Kind::refused, e->number};
+      refused.url = e->at;
+      refused.redirected = e->redirected;
+      ended_.erase(std::next(e).base());
+      sink_(refused);
+    }
+    return;
+  }
+}
+
+void FrameRequests::look_at_document(std::uint64_t number) {
+  struct Pending {
+    FrameRequests* owner;
+    std::uint64_t number;
+  };
+  const Watched* watched = find(number);
+  if (!watched) return;
+  GVariantDict args;
+  g_variant_dict_init(&args, nullptr);
+  g_variant_dict_insert(&args, "url", "s", watched->at.c_str());
+  webkit_web_view_call_async_javascript_function(
+      view_, kProgressCheck.data(), static_cast<gssize>(kProgressCheck.size()),
+      g_variant_dict_end(&args), kCheckWorld, nullptr, cancel_.get(),
+      +[](GObject* view, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
+        GError* raw = nullptr;
+        auto value = Ref<JSCValue>::adopt(webkit_web_view_call_async_javascript_function_finish(
+            WEBKIT_WEB_VIEW(view), result, &raw));
+        ErrorPtr error(raw);
+        if (error && g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
+        GCharPtr text(value && jsc_value_is_string(value.get()) ? jsc_value_to_string(value.get())
+                                                                : nullptr);
+        pending->owner->looked(pending->number, text ? text.get() : "");
+      },
+      std::make_unique<Pending>(Pending{this, number}).release());
+}
+
+void FrameRequests::looked(std::uint64_t number, const std::string& seen) {
+  Watched* watched = find(number);
+  if (!watched || seen.empty() || seen == watched->seen) return;
+  watched->seen = seen;
+  report(*watched, {FrameRequestReport::Kind::moved});
+}
+
 void FrameRequests::started(WebKitWebResource* resource, WebKitURIRequest* request) {
   const char* uri = webkit_uri_request_get_uri(request);
-  if (!uri || (url_ != uri && also_ != uri)) return;
+  if (!uri) return;
+  const bool frame_url = url_ == uri || also_ == uri;
+  if (!frame_url && !for_frame_document(request)) return;
   Watched& watched = watched_.emplace_back();
   watched.owner = this;
+  watched.frame_url = frame_url;
   watched.at = uri;
   watched.number = next_++;
+  if (frame_url) latest_ = watched.number;
   watched.resource = Ref<WebKitWebResource>::share(resource);
   using Kind = FrameRequestReport::Kind;
   watched.connections.push_back(connect(
       resource, "notify::response",
       +[](WebKitWebResource* r, GParamSpec*, gpointer data) {
-        const auto& w = *static_cast<const Watched*>(data);
+        auto& w = *static_cast<Watched*>(data);
         WebKitURIResponse* response = webkit_web_resource_get_response(r);
-        if (!response) return;
+        if (!response || !w.frame_url) return;
         w.owner->report(w, {Kind::response, 0,
                             static_cast<int>(webkit_uri_response_get_status_code(response))});
+        if (w.looks) return;
+        struct Key {
+          FrameRequests* owner;
+          std::uint64_t number;
+        };
+        w.looks.reset(g_timeout_source_new_seconds(static_cast<guint>(kLookEvery.count())));
+        g_source_set_callback(
+            w.looks.get(),
+            +[](gpointer key) -> gboolean {
+              const auto* k = static_cast<const Key*>(key);
+              k->owner->look_at_document(k->number);
+              return G_SOURCE_CONTINUE;
+            },
+            new Key{w.owner, w.number}, +[](gpointer key) { delete static_cast<Key*>(key); });
+        g_source_attach(w.looks.get(), nullptr);
       },
       &watched));
   watched.connections.push_back(connect(
@@ -218,6 +355,7 @@ void FrameRequests::started(WebKitWebResource* resource, WebKitURIRequest* reque
         ++w->redirects;
         const char* to = webkit_uri_request_get_uri(request);
         w->at = to ? to : "";
+        if (w->frame_url) w->owner->report(*w, {Kind::moved});
       },
       &watched));
   watched.connections.push_back(connect(
@@ -231,6 +369,8 @@ void FrameRequests::started(WebKitWebResource* resource, WebKitURIRequest* reque
       resource, "failed-with-tls-errors",
       +[](WebKitWebResource*, GTlsCertificate*, GTlsCertificateFlags flags, gpointer data) {
         const auto& w = *static_cast<const Watched*>(data);
+        w.owner->ended(w, false);
+        if (!w.frame_url) return;
         w.owner->report(w, {Kind::failed, 0, 0, certificate_error(flags),
                             "TLS certificate flags " + std::to_string(static_cast<int>(flags)),
                             w.at, w.redirects > 0});
@@ -241,11 +381,12 @@ void FrameRequests::started(WebKitWebResource* resource, WebKitURIRequest* reque
       +[](WebKitWebResource* resource, gpointer data) {
         auto* w = static_cast<Watched*>(data);
         FrameRequests* owner = w->owner;
-        owner->report_finished(w->number, resource);
+        owner->ended(*w, false);
+        if (w->frame_url) owner->report_finished(w->number, resource);
         owner->forget(w);  // its handlers go with it, this one's after it returns
       },
       &watched));
-  report(watched, {Kind::started});
+  if (frame_url) report(watched, {Kind::started});
 }
 
 }  // namespace shell::gtk

@@ -379,6 +379,7 @@ void NativeWindow::start_drag_impl() {
 bool NativeWindow::on_message(WebKitUserMessage* message) {
   if (auto document = read_frame_document(message)) {
     if (media_) media_->frame_left();
+    if (frame_requests_) frame_requests_->frame_document(*document);
     if (wiring_.on_frame_document) wiring_.on_frame_document(*document);
     return TRUE;
   }

@@ -32,6 +32,12 @@ class FailureScreenTest : public DesktopTest {
                                                                 : line.dump();
   }
 
+  std::string advice_line(AppProcess& app) {
+    const Json line = app.eval("return document.getElementById('error-advice').textContent;");
+    return line.value("ok", false) && line["value"].is_string() ? line["value"].get<std::string>()
+                                                                : line.dump();
+  }
+
   void try_again(AppProcess& app) { app.value("document.querySelector('.retry-btn').click();"); }
 
   static std::string bad_cert(const std::string& name, const char* part) {
@@ -41,17 +47,21 @@ class FailureScreenTest : public DesktopTest {
 
 TEST_F(FailureScreenTest, ACertainFailureShowsAtOnceWithItsReasonAndTryAgainLoads) {
   ASSERT_TRUE(start_remote());
+  // Whose failure it is says what the line above the reason asks of the user.
+  constexpr const char* kNetwork = "Please check your internet connection.";
+  constexpr const char* kServer = "The application's server could not show it.";
   const struct {
     const char* fault;  // nullptr: the server refuses connections
     const char* reason;
+    const char* advice;
   } cases[] = {
-      {nullptr, "The server could not be reached."},
-      {"status 500", "The server answered with an error (HTTP 500)."},
-      {"status 404", "The server answered with an error (HTTP 404)."},
-      {"cut", "The connection ended before the page had arrived."},
-      {"redirect-loop", "The server sent the page round in a loop."},
-      {"xfo-deny", "The application does not allow itself to be shown here."},
-      {"frame-ancestors-none", "The application does not allow itself to be shown here."},
+      {nullptr, "The server could not be reached.", kNetwork},
+      {"status 500", "The server answered with an error (HTTP 500).", kServer},
+      {"status 404", "The server answered with an error (HTTP 404).", kServer},
+      {"cut", "The connection ended before the page had arrived.", kNetwork},
+      {"redirect-loop", "The server sent the page round in a loop.", kServer},
+      {"xfo-deny", "The application does not allow itself to be shown here.", kServer},
+      {"frame-ancestors-none", "The application does not allow itself to be shown here.", kServer},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fault ? c.fault : "refused");
@@ -59,6 +69,7 @@ TEST_F(FailureScreenTest, ACertainFailureShowsAtOnceWithItsReasonAndTryAgainLoad
     auto app = start_app();
     ASSERT_TRUE(app);
     EXPECT_TRUE(shows_failure(*app, c.reason)) << reason_line(*app) << app->standard_error();
+    EXPECT_EQ(advice_line(*app), c.advice);
     ASSERT_TRUE(remote->set_mode("serve"));
     ASSERT_TRUE(remote->set_fault("none"));
     try_again(*app);
@@ -88,6 +99,8 @@ TEST_F(FailureScreenTest, ACertificateThatIsNotValidFailsAtOnceAndWaitsForTryAga
     EXPECT_TRUE(shows_failure(*app, c.reason)) << reason_line(*app) << app->standard_error();
     // Nothing counts down to a try of its own: it would meet the same certificate.
     EXPECT_EQ(reason_line(*app), c.reason);
+    // Most often a captive portal or a proxy that reads the traffic, not the server.
+    EXPECT_EQ(advice_line(*app), "Please check your internet connection.");
     remote.reset();
     ASSERT_TRUE(start_remote());
     try_again(*app);

@@ -55,6 +55,7 @@
 #include <string_view>
 
 #include "hostile_popup_pages.h"
+#include "later_navigation_pages.h"
 #include "navigation_pages.h"
 #include "sample_downloads.h"
 #include "sample_static.h"
@@ -822,6 +823,7 @@ class App {
       return;
     }
     frame_only_by_own_origin(msg);
+    if (sample_app::answer_later_navigation_page(msg, path, port_)) return;
     if (answer_sign_in(msg, path)) return;
     if (answer_fault(msg)) return;
     if (path == "/set-cookies") {

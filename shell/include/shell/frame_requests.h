@@ -1,7 +1,8 @@
 #pragma once
 // What a backend reports of the requests for a window's frame URL (the remote application that
-// the window's page frames): each request's start, its response's status, its failure and its end.
-// The core judges them.
+// the window's page frames): each request's start, its response's status, each sign that it is
+// still moving, its failure and its end; and, once the frame has shown a document, each later
+// document of that frame that refused to be framed. The core judges them.
 
 #include <cstdint>
 #include <optional>
@@ -34,14 +35,26 @@ struct SecondLook {
 };
 
 struct FrameRequestReport {
-  enum class Kind { started, response, failed, finished };
+  enum class Kind {
+    started,
+    response,
+    // Still on its way: sent on by a redirect, or its document grew or moved on in its parsing.
+    moved,
+    failed,
+    finished,
+    // The frame, showing a document already, went on to `url` (sent there by a redirect when
+    // `redirected`), which the web view cancelled before any response and left empty: the
+    // document that the frame itself began there, as the web process reported it, matched to
+    // the request for it. Of no request the core was told of before.
+    refused,
+  };
   Kind kind = Kind::started;
   std::uint64_t request = 0;  // the backend's own number for the request
   int status = 0;             // with response
   LoadError error = LoadError::none;
   std::string detail{};  // with failed: the platform's words, for standard error
-  // With failed: where the request had got to (its last redirect's target), and whether the
-  // server sent it on at all.
+  // With failed and refused: where the request had got to (its last redirect's target), and
+  // whether the server sent it on at all.
   std::string url{};
   bool redirected = false;
   // With failed, cancelled before any response: what a second look found, when the backend took

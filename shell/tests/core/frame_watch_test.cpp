@@ -82,6 +82,7 @@ TEST(FrameWatch, AFailureIsToldWithItsReasonAndTriedAgainOnTheBackoff) {
                             {"state", "failed"},
                             {"failure", "unreachable"},
                             {"reason", "The server could not be reached."},
+                            {"advice", "Please check your internet connection."},
                             {"retryIn", 5}}));
   ASSERT_EQ(w.logged.size(), 1u);
   EXPECT_EQ(w.logged[0],
@@ -210,6 +211,7 @@ TEST(FrameWatch, ClosingTheSignInWindowFailsUntilTryAgainWhichSignsInAgain) {
                             {"state", "failed"},
                             {"failure", "sign-in-left"},
                             {"reason", "Sign-in was not completed."},
+                            {"advice", "Sign in to go on."},
                             {"retryIn", nullptr}}));
   EXPECT_EQ(w.timer, std::nullopt);
   w.watch.sign_in_ended(std::nullopt);
@@ -364,6 +366,164 @@ TEST(FrameWatch, AProviderThatKeepsSendingTheFrameBackEndsOnTheFailureScreen) {
     slow.watch.sign_in_ended("https://app.example/");
   }
   EXPECT_EQ(slow.sign_ins.size(), static_cast<size_t>(kSignInReturnsPerMinute) + 2);
+}
+
+}  // namespace
+}  // namespace shell
+
+namespace shell {
+namespace {
+
+// What the watch reports of a request, at a time since the page's document began.
+struct At {
+  std::chrono::milliseconds at;
+  FrameRequestReport report;
+};
+
+// Runs the reports on the watch's clock, letting its timer run out between them; when the page was
+// told that nothing came (the no-answer failure), and what it was told last.
+struct Outcome {
+  std::optional<std::chrono::milliseconds> gave_up;
+  Json last;
+};
+Outcome run(const std::vector<At>& reports, std::chrono::milliseconds until) {
+  Watched w;
+  FrameWatch::Clock::time_point armed = w.now;
+  std::optional<std::chrono::milliseconds> armed_for;
+  w.watch = FrameWatch{"https://app.example/", 8000ms,
+                       FrameWatch::Hooks{
+                           .now = [&w] { return w.now; },
+                           .set_timer =
+                               [&](auto after) {
+                                 armed = w.now;
+                                 armed_for = after;
+                               },
+                           .in_sight = [] { return true; },
+                           .tell = [&w](const Json& m) { w.told.push_back(m); },
+                           .log = [](const std::string&) {},
+                           .open_sign_in = [](const std::string&) {},
+                       }};
+  const auto start = w.now;
+  Outcome result;
+  auto run_timer_until = [&](FrameWatch::Clock::time_point t) {
+    while (armed_for && armed + *armed_for <= t) {
+      w.now = armed + *armed_for;
+      armed_for.reset();
+      w.watch.timer_fired();
+      if (!result.gave_up && w.last().value("failure", "") == "no-answer") {
+        result.gave_up = std::chrono::duration_cast<std::chrono::milliseconds>(w.now - start);
+      }
+    }
+  };
+  w.watch.document_replaced(false);
+  for (const auto& r : reports) {
+    run_timer_until(start + r.at);
+    w.now = start + r.at;
+    w.watch.report(r.report);
+  }
+  run_timer_until(start + until);
+  result.last = w.last();
+  return result;
+}
+
+TEST(FrameWatch, GivesUpOnADocumentForSilenceNeverForSlowness) {
+  const FrameRequestReport kStart{Kind::started, 1};
+  const FrameRequestReport kAnswer{Kind::response, 1, 200};
+  const FrameRequestReport kMoved{Kind::moved, 1};
+  const FrameRequestReport kEnd{Kind::finished, 1};
+  const struct {
+    const char* what;
+    std::vector<At> reports;
+    std::optional<std::chrono::milliseconds> gave_up;
+    const char* last_state;
+  } cases[] = {
+      {"no request at all", {}, 8000ms, "retry"},
+      {"a request that is never answered", {{2s, kStart}}, 10000ms, "retry"},
+      {"a document that arrives a piece at a time for longer than the wait",
+       {{0s, kStart}, {5s, kAnswer}, {12s, kMoved}, {19s, kMoved}, {26s, kMoved}, {30s, kEnd}},
+       std::nullopt,
+       "loaded"},
+      {"redirects that keep it moving",
+       {{0s, kStart}, {7s, kMoved}, {14s, kAnswer}, {20s, kEnd}},
+       std::nullopt,
+       "loaded"},
+      {"a document that stalls half way",
+       {{0s, kStart}, {3s, kAnswer}, {6s, kMoved}},
+       14000ms,
+       "retry"},
+      {"another request's progress is none of its",
+       {{0s, kStart}, {5s, {Kind::started, 2}}, {6s, {Kind::moved, 1}}, {12s, {Kind::moved, 1}}},
+       13000ms,
+       "retry"},
+      {"a document that arrives after the failure still shows",
+       {{0s, kStart}, {9s, kAnswer}, {10s, kEnd}},
+       8000ms,
+       "loaded"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Outcome result = run(c.reports, 40s);
+    EXPECT_EQ(result.gave_up, c.gave_up);
+    EXPECT_EQ(result.last.value("state", ""), c.last_state) << result.last.dump();
+  }
+}
+
+// The application's frame, shown, went on to `url`, which refused to be framed.
+FrameRequestReport refused_later(const std::string& url, bool redirected = false) {
+  FrameRequestReport report{Kind::refused, 9};
+  report.url = url;
+  report.redirected = redirected;
+  return report;
+}
+
+TEST(FrameWatch, ALaterDocumentThatRefusesToBeFramedSignsInOrFailsNeverLeavesTheFrameEmpty) {
+  const struct {
+    const char* what;
+    FrameRequestReport report;
+    const char* state;
+    const char* failure;
+  } cases[] = {
+      {"a script sends it to a provider", refused_later(kProvider), "sign-in", nullptr},
+      {"a redirect sends it to a provider", refused_later(kProvider, true), "sign-in", nullptr},
+      {"a page of its own that forbids the frame", refused_later("https://app.example/admin"),
+       "failed", "framing-refused"},
+      {"a provider on plain http", refused_later("http://id.example/login", true), "failed",
+       "insecure-redirect"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Watched w;
+    w.watch.document_replaced(false);
+    // Before the first document has arrived, its own requests are judged instead.
+    w.watch.report(c.report);
+    EXPECT_TRUE(w.told.empty());
+    w.request(1, {kOk, kDone});
+    w.watch.report(c.report);
+    EXPECT_EQ(w.last()["attempt"], 1) << "the page's load it is about";
+    EXPECT_EQ(w.last()["state"], c.state);
+    if (c.failure) {
+      EXPECT_EQ(w.last()["failure"], c.failure);
+      EXPECT_EQ(w.last()["advice"], "The application's server could not show it.");
+      EXPECT_TRUE(w.sign_ins.empty());
+    } else {
+      EXPECT_EQ(w.sign_ins, std::vector<std::string>{kProvider});
+    }
+  }
+}
+
+TEST(FrameWatch, AfterALaterSignInThePagesNextLoadIsItsNextAttempt) {
+  Watched w;
+  w.watch.document_replaced(false);
+  w.request(1, {kOk, kDone});
+  // The application's own later requests for its address are not the page's loads.
+  w.request(2, {failed(LoadError::unreachable)});
+  EXPECT_EQ(w.told.size(), 1u);
+  w.watch.report(refused_later(kProvider));
+  w.watch.sign_in_ended("https://app.example/");
+  EXPECT_EQ(w.last(),
+            (Json{{"attempt", 1}, {"state", "signed-in"}, {"url", "https://app.example/"}}));
+  w.request(3, {kOk, kDone});
+  EXPECT_EQ(w.last(), (Json{{"attempt", 2}, {"state", "loaded"}}));
 }
 
 }  // namespace
