@@ -27,6 +27,9 @@ std::vector<shell::WindowSettings> window_list() {
   main.focusable = true;
   main.zoom_hotkeys = false;
   main.drag_drop = true;
+  // Along the top, clear of the application's corners (its menu at the left, its window buttons
+  // at the right), as the host page's strip has always been.
+  main.drag_strip = shell::DragStrip{60, 120, 40};
   main.private_browsing = false;
   main.link_previews = true;
   return {main};

@@ -64,6 +64,7 @@ constexpr auto kFields = std::to_array<Field>({
     {"devtools", [](const WindowSettings& s) { return s.devtools.value_or(false); }},
     {"zoom_hotkeys", [](const WindowSettings& s) { return s.zoom_hotkeys; }},
     {"drag_drop", [](const WindowSettings& s) { return !s.drag_drop; }},
+    {"drag_strip", [](const WindowSettings& s) { return s.drag_strip.has_value(); }},
     {"private_browsing", [](const WindowSettings& s) { return s.private_browsing; }},
     {"data_directory", [](const WindowSettings& s) { return s.data_directory.has_value(); }},
     {"data_store_identifier",

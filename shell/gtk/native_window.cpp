@@ -105,9 +105,14 @@ void NativeWindow::build(const WindowSettings& s) {
     GdkRGBA color = to_gdk(*s.background_color);
     webkit_web_view_set_background_color(view_, &color);
   }
-  gtk_window_set_child(w, view);
+  // The find bar lies over the view.
+  GtkWidget* overlay = gtk_overlay_new();
+  gtk_overlay_set_child(GTK_OVERLAY(overlay), view);
+  gtk_window_set_child(w, overlay);
   zoom_ = enable_zoom(backend_.application(), w, view_, backend_.remembered(), s.zoom_hotkeys);
   editing_ = std::make_unique<EditingKeys>(w, view_);
+  if (own_page_) frame_keys_ = std::make_unique<FrameKeys>(w, GTK_OVERLAY(overlay), view_);
+  if (s.drag_strip) strip_ = std::make_unique<StripPresses>(w, view, *s.drag_strip);
   backend_.notifications().watch(view_, w);
   media_ = std::make_unique<MediaPrompts>(w, view_, backend_.remembered(), backend_.context(),
                                           own_page_ != nullptr);
@@ -177,6 +182,8 @@ void NativeWindow::build(const WindowSettings& s) {
         window->dialogs_.reset();
         window->zoom_.reset();
         window->editing_.reset();
+        window->frame_keys_.reset();
+        window->strip_.reset();
         if (window->wiring_.on_closed) window->wiring_.on_closed();
       },
       this));
@@ -246,9 +253,12 @@ void NativeWindow::record_presses() {
       +[](GtkEventControllerLegacy*, GdkEvent* event, gpointer self) -> gboolean {
         auto& window = *static_cast<NativeWindow*>(self);
         auto& press = window.last_press_;
+        if (window.frame_keys_ && window.frame_keys_->button(event)) return TRUE;
+        const auto strip = window.strip_ ? window.strip_->filter(event) : StripPresses::Seen::pass;
+        if (strip == StripPresses::Seen::stop) return TRUE;
         const GdkEventType type = gdk_event_get_event_type(event);
-        // The user's own press, as the display server delivered it: what a page may do only on
-        // a gesture is allowed once for each.
+        // The user's own press, as the display server delivered it (or as the strip put it back
+        // once it was a click): what a page may do only on a gesture is allowed once for each.
         if (type == GDK_BUTTON_PRESS || type == GDK_KEY_PRESS) {
           window.backend_.gestures().pressed(UserGestures::Clock::now());
         }
@@ -256,7 +266,8 @@ void NativeWindow::record_presses() {
             static_cast<int>(gdk_button_event_get_button(event)) == press.button) {
           press.device = Ref<GdkDevice>();
         }
-        if (type != GDK_BUTTON_PRESS) return FALSE;
+        // A click on the strip was not a drag: a page that asks for one on its press gets none.
+        if (type != GDK_BUTTON_PRESS || strip == StripPresses::Seen::replayed) return FALSE;
         press.device = Ref<GdkDevice>::share(gdk_event_get_device(event));
         press.button = static_cast<int>(gdk_button_event_get_button(event));
         gdk_event_get_position(event, &press.x, &press.y);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "editing_keys.h"
+#include "frame_keys.h"
 #include "frame_requests.h"
 #include "gobject_ref.h"
 #include "media_prompts.h"
@@ -22,6 +23,7 @@
 #include "shell/window.h"
 #include "shell/window_settings.h"
 #include "sign_in_window.h"
+#include "strip_presses.h"
 #include "web_process_watch.h"
 #include "window_background.h"
 #include "zoom.h"
@@ -109,6 +111,8 @@ class NativeWindow final : public WindowBackend, public std::enable_shared_from_
   std::unique_ptr<PopupMenu> popup_menu_;
   std::unique_ptr<WindowZoom> zoom_;  // none when the settings leave zoom to the page
   std::unique_ptr<EditingKeys> editing_;
+  std::unique_ptr<FrameKeys> frame_keys_;  // none for a window without the page API
+  std::unique_ptr<StripPresses> strip_;    // none for a window without a drag strip
   OwnedActions actions_;
   bool urgent_ = false;
   bool maximizable_ = true;  // GTK has no such property: the settings' word is kept here

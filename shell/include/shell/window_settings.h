@@ -16,6 +16,12 @@ struct LogicalPoint {
   double x = 0, y = 0;
 };
 
+// A band along the window's top edge, `height` high, from `left` pixels after the left edge to
+// `right` pixels before the right one, that drags the window (see shell/backend/drag_strip.h).
+struct DragStrip {
+  double left = 0, right = 0, height = 0;
+};
+
 enum class TitleBarStyle { visible, transparent, overlay };
 enum class Theme { light, dark };
 enum class BackgroundThrottling { disabled, suspend, throttle };
@@ -66,6 +72,7 @@ struct WindowSettings {
   std::optional<bool> devtools;
   bool zoom_hotkeys = false;
   bool drag_drop = true;
+  std::optional<DragStrip> drag_strip;
   bool private_browsing = false;
   std::optional<std::string> data_directory;
   std::optional<std::string> data_store_identifier;
