@@ -20,6 +20,10 @@ NavigationRequest noopener_request(std::string target) {
   return {NavigationKind::window_open, NavigationFrame::frame, std::move(target), true};
 }
 
+NavigationRequest held_window_request(std::string target) {
+  return {NavigationKind::window_open, NavigationFrame::frame, std::move(target), true};
+}
+
 ViewSize popup_window_size(ViewSize asked) {
   return {asked.width > 0 ? asked.width : kPopupDefaultSize.width,
           asked.height > 0 ? asked.height : kPopupDefaultSize.height};

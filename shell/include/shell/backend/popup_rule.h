@@ -2,6 +2,7 @@
 // window.open() from a window's page: which calls get a web view at all, which of them is a
 // sign-in popup, and the size of a popup's window. Where each one goes is the navigation rule's.
 
+#include <chrono>
 #include <string>
 
 #include "shell/backend/user_gestures.h"
@@ -12,6 +13,11 @@ namespace shell {
 struct ViewSize {
   int width = 0, height = 0;
 };
+
+// How long a new window opened on no address (window.open('')) waits unseen for its script to
+// give it one: long enough for a page that fetches the address first, short enough that an
+// unused one does not linger.
+inline constexpr std::chrono::seconds kHeldWindowWait{5};
 
 // A popup whose page asked for no usable size.
 inline constexpr ViewSize kPopupDefaultSize{500, 600};
@@ -31,6 +37,10 @@ NavigationRequest window_open_request(std::string target, ViewSize asked, ViewSi
 
 // A popup opened with "noopener" cannot answer a sign-in: it goes where a plain new window would.
 NavigationRequest noopener_request(std::string target);
+
+// Where a new window that opened on no address first goes, asked as a window.open() of that
+// address on the gesture that opened it: its script sets the address a moment after the click.
+NavigationRequest held_window_request(std::string target);
 
 // The popup window's size: what the page asked for, each side on its own.
 ViewSize popup_window_size(ViewSize asked);
