@@ -29,11 +29,16 @@ inline constexpr ViewSize kPopupDefaultSize{500, 600};
 bool window_open_gets_view(bool user_gesture, bool from_popup, UserGestures& gestures,
                            UserGestures::Clock::time_point now);
 
-// What a window.open() asks for, told once WebKit has set the new view's geometry. WebKit gives
-// every new window a geometry, and a window.open() that asked for no size gets the opener's: so
-// a popup is told by a size other than that, and one that asks for exactly the opener's size
-// goes where a plain new window would.
-NavigationRequest window_open_request(std::string target, ViewSize asked, ViewSize opener);
+// Where the view that `create` made came from: a page's window.open(), or a link or a form
+// whose target is a new window (target="_blank"), which WebKit also opens through `create`.
+enum class NewViewSource { window_open, link };
+
+// What a new view asks for, told once WebKit has set its geometry. WebKit gives every new window
+// a geometry, and a window.open() that asked for no size gets the opener's: so a popup is told
+// by a size other than that, and one that asks for exactly the opener's size goes where a plain
+// new window would. A link asks for no size at all, whatever geometry WebKit gives its window.
+NavigationRequest window_open_request(std::string target, NewViewSource source, ViewSize asked,
+                                      ViewSize opener);
 
 // A popup opened with "noopener" cannot answer a sign-in: it goes where a plain new window would.
 NavigationRequest noopener_request(std::string target);
