@@ -162,8 +162,8 @@ void PopupWindow::ready_to_show() {
   }
   // WebKit gives a related view the window's page scripts, and the page API leaves out only
   // documents that have an opener. A popup opened with "noopener" has none: it could not answer
-  // a sign-in anyway, so it goes to the browser. Asked of its first, empty document, before any
-  // script of its own has run.
+  // a sign-in anyway, so it goes where a plain new window of its address would. Asked of its
+  // first, empty document, before any script of its own has run.
   webkit_web_view_evaluate_javascript(
       view_.get(), "window.opener !== null", -1, nullptr, nullptr, cancel_.get(),
       +[](GObject* view, GAsyncResult* result, gpointer data) {
@@ -177,7 +177,11 @@ void PopupWindow::ready_to_show() {
           self->show_popup();
           return;
         }
-        self->sink_(noopener_request(self->target_));
+        // Other sites have gone to the browser; the application's own opens as its window.
+        if (self->sink_(noopener_request(self->target_)) == NavigationVerdict::app_window) {
+          self->show_app_window();
+          return;
+        }
         self->owner_.remove(self);
       },
       this);
