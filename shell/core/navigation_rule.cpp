@@ -30,6 +30,31 @@ NavigationVerdict to_browser_if_clicked(const NavigationPolicy& policy,
   return NavigationVerdict::drop;
 }
 
+// What window.open('') starts a new window on, before its script gives it an address.
+bool no_address_yet(std::string_view url) {
+  return url.empty() || url == "about:blank";
+}
+
+// What a page opens in a new window, after a click only. The application's own pages open in a
+// window of the program, which has the application's session (the user's browser is not signed
+// in); a window.open() on no address yet waits for one; anything else goes to the browser.
+NavigationVerdict new_window(const NavigationPolicy& policy, const NavigationRequest& request) {
+  if (!request.user_gesture) return NavigationVerdict::drop;
+  const bool application =
+      !policy.page_origins.empty() &&
+      origin_of(policy.local_scheme, request.target) == policy.page_origins.front();
+  if (application) {
+    // The program's own pages on that origin are the window's, from its assets: no other window
+    // shows what the network answers at their address.
+    if (own_page_path(policy.own_pages_url, request.target)) return NavigationVerdict::drop;
+    return NavigationVerdict::app_window;
+  }
+  if (request.kind == NavigationKind::window_open && no_address_yet(request.target)) {
+    return NavigationVerdict::hold;
+  }
+  return to_browser_if_clicked(policy, request);
+}
+
 }  // namespace
 
 bool admitted_page(const NavigationPolicy& policy, std::string_view uri) {
@@ -52,10 +77,12 @@ NavigationVerdict decide_navigation(const NavigationPolicy& policy,
   if (foreign_top_navigation(policy, request)) return NavigationVerdict::drop;
   switch (request.kind) {
     case NavigationKind::link_new_tab:
+      // A Ctrl or middle click asks for the browser's own new tab, whatever the origin.
+      return to_browser_if_clicked(policy, request);
     case NavigationKind::blank_target:
     case NavigationKind::window_open:
-      // What a browser would show in a new tab goes to the browser, whatever its origin.
-      return to_browser_if_clicked(policy, request);
+    case NavigationKind::context_menu:
+      return new_window(policy, request);
     case NavigationKind::window_open_popup:
       // Sign-in popups: only after a user's gesture, as browsers block them otherwise.
       return request.user_gesture ? NavigationVerdict::popup : NavigationVerdict::drop;

@@ -9,7 +9,11 @@ bool window_open_gets_view(bool user_gesture, bool from_popup, UserGestures& ges
   return user_gesture && !from_popup && gestures.spend_press(now);
 }
 
-NavigationRequest window_open_request(std::string target, ViewSize asked, ViewSize opener) {
+NavigationRequest window_open_request(std::string target, NewViewSource source, ViewSize asked,
+                                      ViewSize opener) {
+  if (source == NewViewSource::link) {
+    return {NavigationKind::blank_target, NavigationFrame::frame, std::move(target), true};
+  }
   const bool popup = asked.width > 0 && asked.height > 0 &&
                      (asked.width != opener.width || asked.height != opener.height);
   return {popup ? NavigationKind::window_open_popup : NavigationKind::window_open,
@@ -17,6 +21,10 @@ NavigationRequest window_open_request(std::string target, ViewSize asked, ViewSi
 }
 
 NavigationRequest noopener_request(std::string target) {
+  return {NavigationKind::window_open, NavigationFrame::frame, std::move(target), true};
+}
+
+NavigationRequest held_window_request(std::string target) {
   return {NavigationKind::window_open, NavigationFrame::frame, std::move(target), true};
 }
 

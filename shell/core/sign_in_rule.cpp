@@ -33,6 +33,7 @@ SignInStep decide_sign_in_navigation(const NavigationRequest& request) {
     case NavigationKind::blank_target:
     case NavigationKind::window_open:
     case NavigationKind::window_open_popup:
+    case NavigationKind::context_menu:
       return SignInStep::window_rule;
     case NavigationKind::link:
     case NavigationKind::script:

@@ -13,9 +13,10 @@ bool opens_another_window(NavigationKind kind) {
 PolicyStep policy_step(const PolicyFacts& facts) {
   const bool popup = facts.view == ViewRole::popup;
   const bool sign_in = facts.view == ViewRole::sign_in;
+  const bool held = facts.view == ViewRole::held;
   switch (facts.question) {
     case PolicyQuestion::navigation_action:
-      if (sign_in) return PolicyStep::navigation;
+      if (sign_in || held) return PolicyStep::navigation;
       if (popup && !opens_another_window(facts.kind)) return PolicyStep::webkit;
       return PolicyStep::navigation;
     case PolicyQuestion::new_window_action:
@@ -23,7 +24,7 @@ PolicyStep policy_step(const PolicyFacts& facts) {
     case PolicyQuestion::response:
       if (sign_in)
         return facts.response.main_resource ? PolicyStep::navigation : PolicyStep::webkit;
-      if (popup) return PolicyStep::webkit;
+      if (popup || held) return PolicyStep::webkit;
       if (response_becomes_download(facts.response)) return PolicyStep::download;
       return facts.response.main_resource ? PolicyStep::navigation : PolicyStep::webkit;
     case PolicyQuestion::other:

@@ -11,6 +11,7 @@
 #include "gtk_backend.h"
 #include "heap_trim.h"
 #include "navigation_policy.h"
+#include "open_items_menu.h"
 #include "page_call_message.h"
 #include "page_extension/page_channel_protocol.h"
 #include "renderer_choice.h"
@@ -139,11 +140,12 @@ void NativeWindow::build(const WindowSettings& s) {
       },
       this));
 
-  for (auto& c : guard_navigations(view_, wiring_.on_navigation, page_guard_))
-    connections_.push_back(std::move(c));
-  page_guard_.gestures = &backend_.gestures();
   popups_ = std::make_unique<Popups>(w, view_, wiring_.on_navigation, backend_.gestures(),
                                      backend_.open_windows());
+  for (auto& c : guard_navigations(view_, wiring_.on_navigation, page_guard_))
+    connections_.push_back(std::move(c));
+  connections_.push_back(route_open_items(view_, popups_->token()));
+  page_guard_.gestures = &backend_.gestures();
   if (!wiring_.watched_frame_url.empty() && wiring_.on_frame_request) {
     frame_requests_ =
         std::make_unique<FrameRequests>(view_, wiring_.watched_frame_url, wiring_.on_frame_request,

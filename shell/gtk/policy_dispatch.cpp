@@ -35,8 +35,14 @@ ResponseFacts response_of(WebKitResponsePolicyDecision* decision) {
   return facts;
 }
 
-gboolean carry_out(WebKitPolicyDecision* decision, NavigationVerdict verdict) {
+gboolean carry_out(WebKitPolicyDecision* decision, PolicyQuestion question,
+                   NavigationVerdict verdict) {
   if (verdict == NavigationVerdict::stay) return FALSE;  // WebKit goes on as it would
+  // The application's own new window: WebKit asks `create` for its view next, where the window
+  // opens on the user's real press and counts among the open windows.
+  if (verdict == NavigationVerdict::app_window && question == PolicyQuestion::new_window_action) {
+    return FALSE;
+  }
   webkit_policy_decision_ignore(decision);
   return TRUE;
 }
@@ -77,7 +83,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
     case PolicyStep::navigation:
       // Without a sink nothing is decided here: a view under construction, or a test's.
       if (!*dispatch.sink) return FALSE;
-      return carry_out(decision, (*dispatch.sink)(*request));
+      return carry_out(decision, facts.question, (*dispatch.sink)(*request));
   }
   return FALSE;
 }

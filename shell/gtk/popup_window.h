@@ -1,10 +1,14 @@
 #pragma once
-// The popups a window's page opens with window.open(): WebKit's `create` signal. A popup with a
-// size (a sign-in popup) gets a window of its own; the others go where the core sends them.
+// The new windows a window's page opens: WebKit's `create` signal, and the context menu's Open
+// items, for which WebKit opens no view. A popup with a size (a sign-in
+// popup) gets a window of its own, and so does a new window of the application's own origin (a
+// window of the program's, on the application's session); one on no address yet waits unseen
+// for its script to give it one; the others go where the core sends them.
 
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
+#include <cstdint>
 #include <list>
 #include <memory>
 #include <string>
@@ -12,7 +16,9 @@
 #include "gobject_ref.h"
 #include "navigation_policy.h"
 #include "shell/backend/open_windows.h"
+#include "shell/backend/popup_rule.h"
 #include "shell/backend/user_gestures.h"
+#include "shell/backend/view_policy.h"
 #include "site_header.h"
 
 namespace shell::gtk {
@@ -33,11 +39,19 @@ class Popups {
   // WebKit's `create` on the window's view or on one of its popups: the view of a new popup
   // window, or nothing when none opens.
   GtkWidget* create(WebKitWebView* opener, WebKitNavigationAction* action, bool from_popup);
+  // The user chose an Open item of the context menu for `url`: opened where the core says. The
+  // choice is the user's own, made in the program's menu, so no press is spent on it.
+  void open_from_menu(const std::string& url);
   // Posted: the popup's own handlers may be on the stack.
   void remove(PopupWindow* popup);
+  // What a handler that may outlive this holds to reach it.
+  std::weak_ptr<Popups*> token() const { return self_; }
 
  private:
+  void open_app_window(const std::string& url);
+
   GtkWindow* parent_;
+  WebKitWebView* main_view_;  // the window's, which outlives this
   const NavigationSink& sink_;
   UserGestures& gestures_;
   OpenWindows& windows_;
@@ -46,25 +60,39 @@ class Popups {
   SignalConnection create_;
 };
 
+// A new window's view and, once the core has said what it is, its window: a popup, or a window
+// of the application's own. Either is decorated, resizable and headed by its page's site, and
+// neither has the page API: only the window's own view is registered for it.
 class PopupWindow {
  public:
+  // Waits unseen until WebKit says what the page asked for (`ready-to-show`).
   PopupWindow(Popups& owner, WebKitWebView* opener, GtkWindow* parent, const NavigationSink& sink,
-              std::string target, OpenWindows::Slot slot);
+              std::string target, NewViewSource source, OpenWindows::Slot slot);
   ~PopupWindow();
   PopupWindow(const PopupWindow&) = delete;
   PopupWindow& operator=(const PopupWindow&) = delete;
 
   WebKitWebView* view() const { return view_.get(); }
+  // Loads `url` and shows it as a window of the application's own at once: a link that no
+  // `create` made a view for.
+  void open_as_app_window(const std::string& url);
 
  private:
   void ready_to_show();
-  void show(const GdkRectangle& geometry);
+  // Held on no address: where its script sends it first decides, or it closes after a while.
+  void hold();
+  NavigationVerdict decide_held(const NavigationRequest& request);
+  void decide_as(ViewRole role);
+  void show_popup();
+  void show_app_window();
+  void present(ViewSize size, bool over_parent);
 
   Popups& owner_;
   OpenWindows::Slot slot_;  // its place among the program's windows, from its view's creation
   GtkWindow* parent_;
   const NavigationSink& sink_;
   std::string target_;
+  NewViewSource source_;
   int opener_width_, opener_height_;  // what WebKit gives a new window that asks for no size
   Ref<WebKitWebView> view_;
   Ref<GtkWindow> window_;
@@ -72,6 +100,11 @@ class PopupWindow {
   bool window_destroyed_ = false;
   GdkRectangle geometry_{};
   Ref<GCancellable> cancel_ = Ref<GCancellable>::adopt(g_cancellable_new());
+  bool app_window_ = false;       // a window of the application's own: it may open new ones
+  bool held_ = false;             // waiting unseen for an address
+  std::uint64_t held_timer_ = 0;  // closes it when none came
+  NavigationSink held_sink_;      // its own while held, which its view's dispatcher asks
+  SignalConnection policy_;       // its view's dispatcher, as a popup or while held
   std::vector<SignalConnection> connections_;
 };
 

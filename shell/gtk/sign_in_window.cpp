@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "open_items_menu.h"
 #include "policy_dispatch.h"
 #include "shell/backend/popup_rule.h"
 #include "shell/backend/sign_in_rule.h"
@@ -25,6 +26,7 @@ SignInWindow::SignInWindow(GtkWindow* parent, WebKitWebView* main_view, Popups& 
       "settings", webkit_web_view_get_settings(main_view), nullptr))));
   WebKitWebView* view = view_.get();
   connections_.push_back(dispatch_policy(view, sink_, ViewRole::sign_in));
+  connections_.push_back(route_open_items(view, popups_.token()));
   connections_.push_back(connect(
       view, "create",
       +[](WebKitWebView* view, WebKitNavigationAction* action, gpointer self) -> GtkWidget* {

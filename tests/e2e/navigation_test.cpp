@@ -149,11 +149,13 @@ TEST_F(NavigationTest, ASignInPopupOpensOverTheWindowAnswersItsOpenerAndCloses) 
   EXPECT_TRUE(app->opener_calls().empty());
   EXPECT_EQ(app->command_counts(), Json::object());
 
-  // A sized popup without an opener could not answer a sign-in: it goes to the browser.
+  // A sized popup without an opener could not answer a sign-in: it goes where a plain new window
+  // of its address would, which for the application's own is a window of the program.
   click_element(*app, "signin-noopener");
-  EXPECT_TRUE(eventually([&] { return !app->opener_calls().empty(); }, 10s));
-  EXPECT_EQ(app->opened_urls(), std::vector<std::string>{remote->url("/signin?noopener")});
-  EXPECT_TRUE(desktop->windows_titled(title).empty());
+  EXPECT_EQ(remote->wait_line("log signin ", 15s).value_or("no report"),
+            "log signin api=undefined bridge=undefined opener=no");
+  EXPECT_TRUE(eventually([&] { return desktop->windows_titled(title).size() == 1; }, 15s));
+  EXPECT_TRUE(app->opener_calls().empty());
   EXPECT_EQ(app->command_counts(), Json::object());
 }
 

@@ -32,7 +32,8 @@
 // Files to download are served as sample_downloads.h describes. Its pages may be framed only by
 // pages of their own origin (X-Frame-Options and frame-ancestors), but for /widget, a page for a
 // frame of another origin, and the hostile pages of hostile_popup_pages.h; /set-cookies sets a
-// SameSite=Lax and a SameSite=Strict cookie.
+// SameSite=Lax and a SameSite=Strict cookie. The pages for the new windows it opens are
+// own_window_pages.h's.
 // With --static DIR, the application's pages are DIR's files instead (sample_static.h). Pages of
 // some other site are under /where/ (site_pages.h).
 
@@ -57,6 +58,7 @@
 #include "hostile_popup_pages.h"
 #include "later_navigation_pages.h"
 #include "navigation_pages.h"
+#include "own_window_pages.h"
 #include "sample_downloads.h"
 #include "sample_static.h"
 #include "shell/glib/handles.h"
@@ -668,6 +670,13 @@ class App {
     return false;
   }
 
+  // Whether the request carries the cookie that the sign-in sets.
+  static bool signed_in(SoupServerMessage* msg) {
+    const char* header =
+        soup_message_headers_get_one(soup_server_message_get_request_headers(msg), "Cookie");
+    return header && cookie_value(header, sample_app::kSignedInCookie);
+  }
+
   // Whether a page of site_pages.h answered the request.
   bool answer_site_page(SoupServerMessage* msg, std::string_view path) {
     const auto page = sample_app::site_page(path, port_, http_port_);
@@ -870,6 +879,10 @@ class App {
       soup_message_headers_append(soup_server_message_get_response_headers(msg), "Set-Cookie",
                                   set_cookie.c_str());
       respond(msg, SOUP_STATUS_OK, "text/plain; charset=utf-8", "set\n");
+    } else if (auto own = sample_app::own_window_page(path, signed_in(msg))) {
+      respond(msg, SOUP_STATUS_OK, "text/html; charset=utf-8",
+              page_head("New windows") + *own +
+                  (path == "/own/opener" ? std::string(kScript) : "") + "</body>\n</html>\n");
     } else if (auto page = sample_app::navigation_page(path)) {
       respond(msg, SOUP_STATUS_OK, "text/html; charset=utf-8",
               page_head(path == "/signin" ? "Sign in" : "Links") + *page +

@@ -12,6 +12,7 @@ enum class NavigationKind {
   blank_target,       // a link or form whose target is a new window (target="_blank")
   window_open,        // window.open() without popup features
   window_open_popup,  // window.open() with popup features (a size): a sign-in popup
+  context_menu,       // the user chose to open a link or an image from the view's context menu
   script,             // anything but a click: location set by a script, a form, a reload, a load
   response,           // a response from the network that is about to become the page
 };
@@ -37,6 +38,8 @@ enum class NavigationVerdict {
   stay,        // let the web view go there
   to_browser,  // cancel it; the core has handed the URL to the user's browser
   popup,       // open it in a popup window of the application's own
+  app_window,  // open it in a window of the program's, on the application's session
+  hold,        // a new window on no address yet: keep it unseen until it goes somewhere
   drop,        // cancel it, nothing else
 };
 

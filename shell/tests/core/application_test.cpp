@@ -266,6 +266,9 @@ TEST(Application, HandsALinkToTheBrowserOnceAndOnlyWhenTheRuleSaysSo) {
             NavigationVerdict::stay);
   EXPECT_EQ(wiring.on_navigation({K::window_open_popup, F::frame, "https://sso.example/", true}),
             NavigationVerdict::popup);
+  // The application's own new window is the backend's to open, signed in: not the browser's.
+  EXPECT_EQ(wiring.on_navigation({K::blank_target, F::frame, "https://remote.example/doc", true}),
+            NavigationVerdict::app_window);
   EXPECT_EQ(opened, std::vector<std::string>{"https://docs.example/a"});
 }
 

@@ -25,6 +25,10 @@ const char* name(Verdict v) {
       return "to_browser";
     case Verdict::popup:
       return "popup";
+    case Verdict::app_window:
+      return "app_window";
+    case Verdict::hold:
+      return "hold";
     case Verdict::drop:
       return "drop";
   }
@@ -90,16 +94,46 @@ TEST_F(NavigationRule, DecidesEveryKindOfNavigation) {
       {Kind::script, Frame::frame, kForeign, true, Verdict::stay},
       {Kind::script, Frame::frame, "https://app.example:8443/", false, Verdict::stay},
 
-      // New tabs and windows go to the browser, wherever they point, after a click only.
+      // New windows, after a click only: the application's own pages in a window of the program,
+      // which is signed in; other sites in the browser.
       {Kind::blank_target, Frame::frame, kForeign, true, Verdict::to_browser},
-      {Kind::blank_target, Frame::frame, kRemote, true, Verdict::to_browser},
+      {Kind::blank_target, Frame::frame, kRemote, true, Verdict::app_window},
+      {Kind::blank_target, Frame::frame, kRemote, false, Verdict::drop},
       {Kind::blank_target, Frame::frame, kForeign, false, Verdict::drop},
       {Kind::blank_target, Frame::frame, "javascript:alert(1)", true, Verdict::drop},
+      // A Ctrl or middle click asks for the browser's own tab, even on the application's link.
       {Kind::link_new_tab, Frame::frame, kRemote, true, Verdict::to_browser},
+      {Kind::link_new_tab, Frame::frame, kForeign, true, Verdict::to_browser},
       {Kind::link_new_tab, Frame::frame, "file:///home/user/.ssh/id_rsa", true, Verdict::drop},
+      {Kind::window_open, Frame::frame, kRemote, true, Verdict::app_window},
+      {Kind::window_open, Frame::frame, kRemote, false, Verdict::drop},
       {Kind::window_open, Frame::frame, kForeign, true, Verdict::to_browser},
       {Kind::window_open, Frame::frame, kForeign, false, Verdict::drop},
       {Kind::window_open, Frame::top, "tel:+15551234", true, Verdict::to_browser},
+      // The application's origin only: another port, scheme or name of its host is another site.
+      {Kind::blank_target, Frame::frame, "https://app.example/inbox", true, Verdict::to_browser},
+      {Kind::blank_target, Frame::frame, "http://app.example:8443/inbox", true,
+       Verdict::to_browser},
+      {Kind::blank_target, Frame::frame, "https://app.example:8443.evil.example/", true,
+       Verdict::to_browser},
+      {Kind::blank_target, Frame::frame, "https://APP.example:8443/Inbox", true,
+       Verdict::app_window},
+      // Its own pages are the window's, from its assets: never a window of the network's answer.
+      {Kind::blank_target, Frame::frame, kHostPage, true, Verdict::drop},
+      {Kind::window_open, Frame::frame, kHostPage, true, Verdict::drop},
+      // window.open('') gets its address a moment later: held until then, after a click only.
+      {Kind::window_open, Frame::frame, "about:blank", true, Verdict::hold},
+      {Kind::window_open, Frame::frame, "", true, Verdict::hold},
+      {Kind::window_open, Frame::frame, "about:blank", false, Verdict::drop},
+      {Kind::window_open, Frame::frame, "about:srcdoc", true, Verdict::drop},
+      {Kind::blank_target, Frame::frame, "about:blank", true, Verdict::drop},
+      // The context menu's Open items: the user's own choice, sent where a new window goes.
+      {Kind::context_menu, Frame::frame, kRemote, true, Verdict::app_window},
+      {Kind::context_menu, Frame::frame, "https://app.example:8443/images/a.png", true,
+       Verdict::app_window},
+      {Kind::context_menu, Frame::frame, kForeign, true, Verdict::to_browser},
+      {Kind::context_menu, Frame::frame, "file:///etc/passwd", true, Verdict::drop},
+      {Kind::context_menu, Frame::frame, "about:blank", true, Verdict::drop},
 
       // Sign-in popups, after a gesture, wherever the provider lives.
       {Kind::window_open_popup, Frame::frame, "https://login.provider.example/auth", true,

@@ -51,12 +51,19 @@ TEST(PopupRule, APopupIsToldByASizeOtherThanTheOpeners) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.asked.width) + "x" + std::to_string(c.asked.height));
-    const auto request = window_open_request("https://id.example/", c.asked, opener);
+    const auto request =
+        window_open_request("https://id.example/", NewViewSource::window_open, c.asked, opener);
     EXPECT_EQ(request.kind, c.kind);
     EXPECT_EQ(request.target, "https://id.example/");
     EXPECT_TRUE(request.user_gesture);  // `create` gave a view only to a gesture
   }
   EXPECT_EQ(noopener_request("https://id.example/").kind, NavigationKind::window_open);
+  // A target="_blank" link's window asks for no size, whatever geometry WebKit gives it.
+  for (const ViewSize asked : {ViewSize{500, 600}, ViewSize{1000, 700}, ViewSize{0, 0}}) {
+    EXPECT_EQ(
+        window_open_request("https://app.example/doc", NewViewSource::link, asked, opener).kind,
+        NavigationKind::blank_target);
+  }
 }
 
 TEST(PopupRule, APopupWindowTakesTheSizeAskedForAndTheDefaultForWhatIsMissing) {

@@ -16,21 +16,28 @@ TEST(ViewPolicy, ActionsGoToTheNavigationRuleAsTheViewNeedsThem) {
   struct Case {
     PolicyQuestion question;
     Kind kind;
-    Step window, popup, sign_in;
+    Step window, popup, sign_in, held;
   } cases[] = {
-      {navigation_action, Kind::link, Step::navigation, Step::webkit, Step::navigation},
-      {navigation_action, Kind::script, Step::navigation, Step::webkit, Step::navigation},
-      {navigation_action, Kind::link_new_tab, Step::navigation, Step::navigation, Step::navigation},
-      {new_window_action, Kind::blank_target, Step::navigation, Step::navigation, Step::navigation},
+      {navigation_action, Kind::link, Step::navigation, Step::webkit, Step::navigation,
+       Step::navigation},
+      // A held new window's script sets its address: that decides what it becomes.
+      {navigation_action, Kind::script, Step::navigation, Step::webkit, Step::navigation,
+       Step::navigation},
+      {navigation_action, Kind::link_new_tab, Step::navigation, Step::navigation, Step::navigation,
+       Step::navigation},
+      {new_window_action, Kind::blank_target, Step::navigation, Step::navigation, Step::navigation,
+       Step::navigation},
       // window.open(): decided at `create`, once the popup features are known.
-      {new_window_action, Kind::window_open, Step::webkit, Step::webkit, Step::webkit},
-      {other, Kind::link, Step::webkit, Step::webkit, Step::webkit},
+      {new_window_action, Kind::window_open, Step::webkit, Step::webkit, Step::webkit,
+       Step::webkit},
+      {other, Kind::link, Step::webkit, Step::webkit, Step::webkit, Step::webkit},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.kind));
     EXPECT_EQ(policy_step({c.question, ViewRole::window, c.kind, {}}), c.window);
     EXPECT_EQ(policy_step({c.question, ViewRole::popup, c.kind, {}}), c.popup);
     EXPECT_EQ(policy_step({c.question, ViewRole::sign_in, c.kind, {}}), c.sign_in);
+    EXPECT_EQ(policy_step({c.question, ViewRole::held, c.kind, {}}), c.held);
   }
 }
 
@@ -55,6 +62,7 @@ TEST(ViewPolicy, AnUnshowableResponseIsADownloadBeforeThePageRuleIsAsked) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(policy_step({response, ViewRole::window, Kind::script, c.response}), c.window);
     EXPECT_EQ(policy_step({response, ViewRole::popup, Kind::script, c.response}), Step::webkit);
+    EXPECT_EQ(policy_step({response, ViewRole::held, Kind::script, c.response}), Step::webkit);
     EXPECT_EQ(policy_step({response, ViewRole::sign_in, Kind::script, c.response}), c.sign_in);
   }
 }

@@ -1,10 +1,12 @@
 // Where a view asks to go, with a URL from any page: the window's own page never leaves the
-// admitted origins, and only a click hands a URL of an allowed scheme to the browser. The first
-// byte picks the kind, the frame and whether there was a gesture; the rest is the URL.
+// admitted origins, only a click hands a URL of an allowed scheme to the browser, and only the
+// application's origin gets a window of the program's, on a click. The first byte picks the kind,
+// the frame and whether there was a gesture; the rest is the URL.
 #include <string>
 
 #include "fuzz_input.h"
 #include "navigation_rule.h"
+#include "origin.h"
 #include "shell/url_scheme.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -17,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::uint8_t pick = data[0];
   shell::NavigationRequest request;
-  request.kind = static_cast<shell::NavigationKind>(pick % 6);
+  request.kind = static_cast<shell::NavigationKind>(pick % 8);
   request.frame = (pick & 0x8) ? shell::NavigationFrame::top : shell::NavigationFrame::frame;
   request.user_gesture = (pick & 0x10) != 0;
   request.target = std::string(shell::fuzz::as_text(data + 1, size - 1));
@@ -28,6 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(request.user_gesture && shell::url_scheme_allowed(request.target, schemes));
   }
   if (verdict == NavigationVerdict::popup) require(request.user_gesture);
+  // A window of the program holds the application's session: for its own origin only.
+  if (verdict == NavigationVerdict::app_window) {
+    require(request.user_gesture && shell::origin_of("quillmoor", request.target) == origins[0]);
+  }
   if (request.frame == shell::NavigationFrame::top && verdict == NavigationVerdict::stay &&
       (request.kind == shell::NavigationKind::link ||
        request.kind == shell::NavigationKind::script)) {

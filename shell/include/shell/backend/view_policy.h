@@ -19,6 +19,7 @@ enum class ViewRole {
   window,   // a window's own view, with the page API
   popup,    // a sign-in popup: its page goes wherever the sign-in takes it
   sign_in,  // the sign-in window: its page goes wherever the sign-in takes it, but never to http
+  held,     // a new window on no address yet, unseen: where it first goes decides what it becomes
 };
 
 struct PolicyFacts {
@@ -37,7 +38,10 @@ enum class PolicyStep {
 // - A window's navigations are all the navigation rule's. Of its new windows only those a link
 //   or a form asks for are: window.open() goes through `create`, where WebKit says whether the
 //   page asked for a popup.
-// - In a popup only what would open yet another window is decided (it goes to the browser).
+// - In a popup, and in a window of the application's own, only what would open yet another
+//   window is decided.
+// - In a new window held on no address, every navigation is decided: the first real one says
+//   whether it becomes a window of the program or goes to the browser.
 // - In the sign-in window every navigation is decided, and its page's document once more by
 //   where it really is, after redirects.
 // - A response that the view cannot show becomes a download, in any frame, before anything else
