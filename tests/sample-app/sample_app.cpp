@@ -34,7 +34,8 @@
 // frame of another origin, and the hostile pages of hostile_popup_pages.h; /set-cookies sets a
 // SameSite=Lax and a SameSite=Strict cookie.
 // With --static DIR, the application's pages are DIR's files instead (sample_static.h). Pages of
-// some other site are under /where/ (site_pages.h).
+// some other site are under /where/ (site_pages.h). The interaction benchmark's pages are under
+// /bench/ (interaction_pages.h).
 
 #include <gio/gunixinputstream.h>
 #include <glib-unix.h>
@@ -55,6 +56,7 @@
 #include <string_view>
 
 #include "hostile_popup_pages.h"
+#include "interaction_pages.h"
 #include "navigation_pages.h"
 #include "sample_downloads.h"
 #include "sample_static.h"
@@ -868,6 +870,8 @@ class App {
       soup_message_headers_append(soup_server_message_get_response_headers(msg), "Set-Cookie",
                                   set_cookie.c_str());
       respond(msg, SOUP_STATUS_OK, "text/plain; charset=utf-8", "set\n");
+    } else if (auto bench = sample_app::interaction_page(path)) {
+      respond(msg, SOUP_STATUS_OK, "text/html; charset=utf-8", *bench);
     } else if (auto page = sample_app::navigation_page(path)) {
       respond(msg, SOUP_STATUS_OK, "text/html; charset=utf-8",
               page_head(path == "/signin" ? "Sign in" : "Links") + *page +
