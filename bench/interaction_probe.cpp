@@ -260,6 +260,8 @@ class Probe {
   std::vector<double> scroll(const Train& train) {
     const Rect at = centre_point(bar_.scroll);
     screen_.move(at.x, at.y);
+    // The row under the pointer is highlighted first: that is no frame of the scroll.
+    settle();
     std::vector<double> frames;
     Image last = screen_.grab(bar_.scroll);
     const auto start = Clock::now();
