@@ -57,7 +57,13 @@ done
 # load of N loops is the same load on any machine; the probe watches from outside them.
 processors=$(nproc)
 if [[ -z $cpus ]]; then
-  if ((processors >= 5)); then cpus=0-3; elif ((processors >= 2)); then cpus=0-$((processors - 2)); else cpus=0; fi
+  if ((processors >= 5)); then
+    cpus=0-3
+  elif ((processors >= 2)); then
+    cpus=0-$((processors - 2))
+  else
+    cpus=0
+  fi
 fi
 mapfile -t cpu_list < <(python3 -c '
 import sys

@@ -24,7 +24,8 @@ inline constexpr std::string_view kToolbar = R"(
 #bench-bar { position: fixed; top: 48px; left: 24px; z-index: 10; display: flex; gap: 16px;
              align-items: center; padding: 8px; background: #f2f2f2; }
 #q { width: 600px; height: 30px; box-sizing: border-box; border: 2px solid #ff00ff;
-     border-radius: 0; padding: 0 6px; background: #ffffff; color: #000000; caret-color: transparent;
+     border-radius: 0; padding: 0 6px; background: #ffffff; color: #000000;
+     caret-color: transparent;
      outline: none; font: 18px/26px "DejaVu Sans Mono", monospace; letter-spacing: 3px; }
 #save { width: 90px; height: 30px; border: none; border-radius: 0; background: #00ffff;
         color: #000000; font: 15px sans-serif; }
@@ -103,12 +104,14 @@ select, .actions button { font: inherit; padding: 3px 8px; border: 1px solid #cc
 <body>
 <div id="header"><strong>Library administration</strong><span style="flex:1"></span>
 <a href="#">View site</a> / <a href="#">Change password</a> / <a href="#">Log out</a></div>
-<div class="breadcrumbs"><a href="#">Home</a> &rsaquo; <a href="#">Catalogue</a> &rsaquo; Books</div>
+<div class="breadcrumbs"><a href="#">Home</a> &rsaquo; <a href="#">Catalogue</a> &rsaquo;
+Books</div>
 )";
 
 inline constexpr std::string_view kAdminBody = R"(
 <div id="container"><div id="nav"></div>
-<div id="content"><h1 style="font-weight:300;color:#666;margin:64px 0 12px">Select book to change</h1>
+<div id="content">
+<h1 style="font-weight:300;color:#666;margin:64px 0 12px">Select book to change</h1>
 <div id="changelist"><div class="results">
 <div class="actions"><label>Action: <select><option>---------</option>
 <option>Delete selected books</option><option>Mark as lent</option></select></label>
