@@ -17,15 +17,31 @@ bool is_software_gl(std::string_view gl_renderer) {
   return false;
 }
 
-Renderer choose_renderer(std::optional<std::string_view> user_choice, const GlFacts& gl) {
-  if (user_choice) return Renderer::platform_default;
-  if (!gl.gpu_device) return Renderer::software;
-  if (gl.renderer && is_software_gl(*gl.renderer)) return Renderer::software;
-  return Renderer::platform_default;
+std::optional<WebAcceleration> parse_web_acceleration(std::string_view text) {
+  if (ascii_iequals(text, "always")) return WebAcceleration::always;
+  if (ascii_iequals(text, "never")) return WebAcceleration::never;
+  return std::nullopt;
 }
 
-bool display_needs_gl(std::optional<std::string_view> user_choice, bool gpu_device) {
-  return user_choice || gpu_device;
+RendererChoice choose_renderer(const UserRenderer& user, const GlFacts& gl) {
+  const bool software_gl = !gl.gpu_device || (gl.renderer && is_software_gl(*gl.renderer));
+  RendererChoice choice;
+  if (!user.gtk && software_gl) choice.gtk = kSoftwareGlChoice.gtk;
+  if (user.web) {
+    choice.web = *user.web;
+  } else if (!user.gtk && software_gl) {
+    choice.web = kSoftwareGlChoice.web;
+  }
+  return choice;
+}
+
+bool display_needs_gl(const UserRenderer& user, bool gpu_device) {
+  // No renderer string yet: with a GPU device, the choice that needs one is the platform's.
+  const RendererChoice choice = choose_renderer(user, {gpu_device, std::nullopt});
+  // GTK matches the names of its renderers without case.
+  const bool gtk_on_cpu =
+      user.gtk ? ascii_iequals(*user.gtk, "cairo") : choice.gtk == Renderer::software;
+  return !gtk_on_cpu || choice.web != WebAcceleration::never;
 }
 
 }  // namespace shell

@@ -55,7 +55,7 @@ Expected<Ok> GtkBackend::prepare_impl(const PlatformSetup& setup) {
   prepare_display_renderer();
   if (!gtk_init_check()) return Error{"cannot open a display"};
   set_window_class(identifier);
-  software_rendering_ = choose_display_renderer() == Renderer::software;
+  renderer_ = choose_display_renderer();
   // A second start presents the first one's window and ends.
   bus_ = session_bus();
   desktop_.connect(bus_, identifier);

@@ -20,6 +20,7 @@
 #include "shell/backend.h"
 #include "shell/backend/open_windows.h"
 #include "shell/backend/user_gestures.h"
+#include "shell/renderer.h"
 
 namespace shell::gtk {
 
@@ -28,8 +29,8 @@ class GtkBackend final : public Backend {
   GtkApplication* application() const { return app_.get(); }
   WebKitNetworkSession* session() const { return session_.get(); }
   const Context& context() const { return *context_; }
-  // Drawing on the CPU: there is no GPU, or GL would run on a software rasteriser.
-  bool software_rendering() const { return software_rendering_; }
+  // What GTK and WebKit draw with (on the CPU where GL would be a software rasteriser).
+  const RendererChoice& renderer() const { return renderer_; }
   RememberedFile& remembered() const { return *remembered_; }
   Notifications& notifications() const { return *notifications_; }
   // The user's presses in every window, and the windows that pages have opened: one record and
@@ -57,7 +58,7 @@ class GtkBackend final : public Backend {
   std::function<void()> quit_requested_;
   LoopEvents events_;
   bool activated_ = false;
-  bool software_rendering_ = false;
+  RendererChoice renderer_;
   Ref<GDBusConnection> bus_;
   GtkDesktop desktop_;
   Ref<GtkApplication> app_;

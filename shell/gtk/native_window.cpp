@@ -82,7 +82,7 @@ void NativeWindow::build(const WindowSettings& s) {
   // No page scripts and no message channel here: a popup's view shares its opener's content
   // manager, so whatever it held, a popup would hold too.
   content_ = Ref<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
-  view_ = create_web_view(backend_.session(), s, content_.get(), backend_.software_rendering(),
+  view_ = create_web_view(backend_.session(), s, content_.get(), backend_.renderer().web,
                           backend_.context().mock_capture_devices);
   // The page API reaches this view's own pages only, and their calls arrive on this view alone.
   if (!wiring_.page_api.empty()) {

@@ -1,9 +1,11 @@
 #include "renderer_choice.h"
 
 #include <epoxy/gl.h>
+#include <errno.h>
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,9 +34,36 @@ bool gpu_device_present() {
   return present;
 }
 
-std::optional<std::string_view> user_renderer() {
-  const char* user = g_getenv(kRendererVariable);
-  return user ? std::optional<std::string_view>(user) : std::nullopt;
+// The user's (or a benchmark's) choice of WebKit's hardware acceleration, "always" or "never",
+// beside GTK's own GSK_RENDERER: each of the four pairs can be had without a rebuild.
+constexpr const char* kWebAccelerationVariable = "SHELL_WEB_ACCELERATION";
+
+// Read once, before the choice sets GSK_RENDERER itself.
+struct UserSettings {
+  std::optional<std::string> gtk;
+  std::optional<WebAcceleration> web;
+
+  UserRenderer view() const {
+    return {gtk ? std::optional<std::string_view>(*gtk) : std::nullopt, web};
+  }
+};
+
+UserSettings read_user_settings() {
+  UserSettings user;
+  if (const char* gtk = g_getenv(kRendererVariable)) user.gtk = gtk;
+  if (const char* web = g_getenv(kWebAccelerationVariable)) {
+    user.web = parse_web_acceleration(web);
+    if (!user.web) {
+      std::fprintf(stderr, "%s: %s=%s is neither \"always\" nor \"never\"; left to the program\n",
+                   program_invocation_short_name, kWebAccelerationVariable, web);
+    }
+  }
+  return user;
+}
+
+UserRenderer user_renderer() {
+  static const UserSettings user = read_user_settings();
+  return user.view();
 }
 
 std::optional<std::string> gl_renderer_string(GdkDisplay* display) {
@@ -82,16 +111,17 @@ void prepare_display_renderer() {
   gl_disabled_here = true;
 }
 
-Renderer choose_display_renderer() {
+RendererChoice choose_display_renderer() {
   if (gl_disabled_here) make_web_context_without_gl_warning();
-  const std::optional<std::string_view> user = user_renderer();
+  const UserRenderer user = user_renderer();
   GlFacts facts;
   facts.gpu_device = gpu_device_present();
   std::optional<std::string> renderer;
-  if (!user && facts.gpu_device) renderer = gl_renderer_string(gdk_display_get_default());
+  // A user's GTK renderer decides without GL's answer (see choose_renderer).
+  if (!user.gtk && facts.gpu_device) renderer = gl_renderer_string(gdk_display_get_default());
   if (renderer) facts.renderer = *renderer;
-  const Renderer choice = choose_renderer(user, facts);
-  if (choice == Renderer::software) {
+  const RendererChoice choice = choose_renderer(user, facts);
+  if (choice.gtk == Renderer::software) {
     g_setenv(kRendererVariable, "cairo", TRUE);
     variable_is_ours = true;
   }

@@ -10,9 +10,10 @@ namespace shell::gtk {
 // setting up GL. Programs started for the user do not inherit that.
 void prepare_display_renderer();
 
-// Once the display is open: reads the user's GSK_RENDERER and what the display's GL is, decides,
-// and, for software drawing, has GTK draw its first window with its cairo renderer.
-Renderer choose_display_renderer();
+// Once the display is open: reads the user's GSK_RENDERER and SHELL_WEB_ACCELERATION and what the
+// display's GL is, decides, and, for drawing on the CPU, has GTK draw its first window with its
+// cairo renderer. The web views carry out the choice's WebKit half.
+RendererChoice choose_display_renderer();
 
 // GTK takes its renderer choice once, when the first window is realized: after that the
 // variable that carried it is taken away again, so that no program we start inherits it.

@@ -95,12 +95,14 @@ void register_local_scheme(GtkBackend& backend) {
 }
 
 WebKitWebView* create_web_view(WebKitNetworkSession* session, const WindowSettings& s,
-                               WebKitUserContentManager* content, bool software,
+                               WebKitUserContentManager* content, WebAcceleration acceleration,
                                bool mock_capture) {
   auto settings = Ref<WebKitSettings>::adopt(webkit_settings_new());
-  if (software) {
-    webkit_settings_set_hardware_acceleration_policy(settings.get(),
-                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  if (acceleration != WebAcceleration::platform_default) {
+    webkit_settings_set_hardware_acceleration_policy(
+        settings.get(), acceleration == WebAcceleration::always
+                            ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS
+                            : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   }
   webkit_settings_set_enable_javascript(settings.get(), !s.scripting_disabled);
   webkit_settings_set_enable_developer_extras(settings.get(), s.devtools.value_or(false));

@@ -9,6 +9,7 @@
 #include "shell/assets.h"
 #include "shell/context.h"
 #include "shell/expected.h"
+#include "shell/renderer.h"
 #include "shell/window_settings.h"
 
 namespace shell::gtk {
@@ -24,9 +25,11 @@ Expected<Ref<WebKitNetworkSession>> make_network_session(const Context& context)
 // The local origin: the context's scheme, secure and local, answered by the backend.
 void register_local_scheme(GtkBackend& backend);
 
-// `software`: composite pages on the CPU too, as GTK draws the window there. `mock_capture`:
-// cameras and microphones are WebKit's stand-ins (test builds).
+// `acceleration`: WebKit's hardware acceleration policy, as the renderer choice set it (pages
+// composite on the CPU too where GTK draws the window there). `mock_capture`: cameras and
+// microphones are WebKit's stand-ins (test builds).
 WebKitWebView* create_web_view(WebKitNetworkSession* session, const WindowSettings& settings,
-                               WebKitUserContentManager* content, bool software, bool mock_capture);
+                               WebKitUserContentManager* content, WebAcceleration acceleration,
+                               bool mock_capture);
 
 }  // namespace shell::gtk

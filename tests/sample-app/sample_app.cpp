@@ -35,7 +35,8 @@
 // SameSite=Lax and a SameSite=Strict cookie. The pages for the new windows it opens are
 // own_window_pages.h's.
 // With --static DIR, the application's pages are DIR's files instead (sample_static.h). Pages of
-// some other site are under /where/ (site_pages.h).
+// some other site are under /where/ (site_pages.h). The interaction benchmark's pages are under
+// /bench/ (interaction_pages.h).
 
 #include <gio/gunixinputstream.h>
 #include <glib-unix.h>
@@ -56,6 +57,7 @@
 #include <string_view>
 
 #include "hostile_popup_pages.h"
+#include "interaction_pages.h"
 #include "later_navigation_pages.h"
 #include "navigation_pages.h"
 #include "own_window_pages.h"
@@ -883,6 +885,8 @@ class App {
       respond(msg, SOUP_STATUS_OK, "text/html; charset=utf-8",
               page_head("New windows") + *own +
                   (path == "/own/opener" ? std::string(kScript) : "") + "</body>\n</html>\n");
+    } else if (auto bench = sample_app::interaction_page(path)) {
+      respond(msg, SOUP_STATUS_OK, "text/html; charset=utf-8", *bench);
     } else if (auto page = sample_app::navigation_page(path)) {
       respond(msg, SOUP_STATUS_OK, "text/html; charset=utf-8",
               page_head(path == "/signin" ? "Sign in" : "Links") + *page +

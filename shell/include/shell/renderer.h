@@ -1,19 +1,46 @@
 #pragma once
-// Which renderer the window system draws with. On a machine without a GPU, OpenGL runs on a
-// software rasteriser: every frame then goes through a CPU emulation of a GPU, and every cold
-// start compiles shaders, while a plain CPU renderer draws the same frames sooner and with less
-// memory. On real hardware GL stays.
+// Which renderers draw the window: GTK's, and WebKit's compositing of the pages. On a machine
+// without a GPU, OpenGL runs on a software rasteriser: every frame then goes through a CPU
+// emulation of a GPU, and every cold start compiles shaders, while a plain CPU renderer draws the
+// same frames sooner and with less memory. On real hardware GL stays.
 
 #include <optional>
 #include <string_view>
 
 namespace shell {
 
+// GTK's renderer: the platform's own pick (or the user's GSK_RENDERER), or its cairo renderer.
 enum class Renderer { platform_default, software };
+
+// WebKit's hardware acceleration policy for the pages: WebKit's default, or set either way.
+enum class WebAcceleration { platform_default, always, never };
+
+struct RendererChoice {
+  Renderer gtk = Renderer::platform_default;
+  WebAcceleration web = WebAcceleration::platform_default;
+
+  bool operator==(const RendererChoice&) const = default;
+};
+
+// What the program draws with where GL would be a software rasteriser and the user chose
+// nothing. The one place to change when measurements favour another pair.
+inline constexpr RendererChoice kSoftwareGlChoice{Renderer::software, WebAcceleration::never};
 
 // Whether an OpenGL renderer string names a software rasteriser (Mesa's llvmpipe, softpipe,
 // swrast, lavapipe, or a "software rasterizer").
 bool is_software_gl(std::string_view gl_renderer);
+
+// The user's own choices; each is unset when not made.
+struct UserRenderer {
+  // GTK's renderer by name, as GSK_RENDERER gives it: GTK reads the variable itself.
+  std::optional<std::string_view> gtk;
+  // WebKit's hardware acceleration.
+  std::optional<WebAcceleration> web;
+};
+
+// "always" or "never", as a user writes the choice of WebKit's hardware acceleration; nothing for
+// any other text.
+std::optional<WebAcceleration> parse_web_acceleration(std::string_view text);
 
 // What the platform found out about OpenGL on this machine.
 struct GlFacts {
@@ -24,14 +51,16 @@ struct GlFacts {
   std::optional<std::string_view> renderer;
 };
 
-// The user's own choice of renderer (set when not nullopt) always stands. Otherwise software
-// drawing where GL would be a software rasteriser; where no GL context could be made on a
-// machine with a GPU device, the platform finds its own way.
-Renderer choose_renderer(std::optional<std::string_view> user_choice, const GlFacts& gl);
+// Each of the user's choices stands, whatever the machine; a user who picks GTK's renderer alone
+// gets WebKit's default with it, as before the program chose anything. Otherwise
+// kSoftwareGlChoice where GL would be a software rasteriser; where no GL context could be made
+// on a machine with a GPU device, the platform finds its own way.
+RendererChoice choose_renderer(const UserRenderer& user, const GlFacts& gl);
 
-// Whether the window system need set up GL when it opens the display. It need not when the choice
-// above is already software without asking GL anything (no GPU device, no choice of the user's):
-// GL would then be set up only to be left unused, at a cost in start-up time and memory.
-bool display_needs_gl(std::optional<std::string_view> user_choice, bool gpu_device);
+// Whether the window system need set up GL when it opens the display. It need not when, before
+// GL is asked anything, both GTK and WebKit are to draw on the CPU: GL would then be set up only to
+// be left unused, at a cost in start-up time and memory. WebKit accelerates only where GTK could
+// set GL up.
+bool display_needs_gl(const UserRenderer& user, bool gpu_device);
 
 }  // namespace shell

@@ -2,61 +2,106 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace shell {
 namespace {
 
-TEST(ChooseRenderer, SoftwareDrawingOnlyWhereGlIsASoftwareRasteriserAndTheUserChoseNothing) {
-  const std::optional<std::string_view> none;
+constexpr std::optional<std::string_view> kNoText;
+constexpr std::optional<WebAcceleration> kNoWeb;
+constexpr RendererChoice kPlatform{Renderer::platform_default, WebAcceleration::platform_default};
+
+std::string describe(const UserRenderer& user, bool gpu_device,
+                     std::optional<std::string_view> gl) {
+  const char* web = !user.web                              ? "(none)"
+                    : *user.web == WebAcceleration::always ? "always"
+                                                           : "never";
+  return std::string(gl.value_or("(no GL)")) + " / device " + (gpu_device ? "yes" : "no") +
+         " / user " + std::string(user.gtk.value_or("(none)")) + ", web " + web;
+}
+
+TEST(ChooseRenderer, CpuDrawingOnlyWhereGlIsASoftwareRasteriserAndEachUserChoiceStands) {
+  const auto always = WebAcceleration::always;
+  const auto never = WebAcceleration::never;
   struct Case {
-    std::optional<std::string_view> user;
+    UserRenderer user;
     GlFacts gl;
-    Renderer expected;
+    RendererChoice expected;
   } cases[] = {
-      {none, {true, "llvmpipe (LLVM 15.0.6, 256 bits)"}, Renderer::software},
-      {none, {true, "softpipe"}, Renderer::software},
-      {none, {true, "Mesa OffScreen / swrast"}, Renderer::software},
-      {none, {true, "Software Rasterizer"}, Renderer::software},
-      {none, {true, "Mesa Intel(R) UHD Graphics 620 (KBL GT2)"}, Renderer::platform_default},
-      {none,
-       {true, "AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49)"},
-       Renderer::platform_default},
-      {none, {true, "NVIDIA GeForce RTX 3060/PCIe/SSE2"}, Renderer::platform_default},
-      {none, {true, none}, Renderer::platform_default},
+      {{}, {true, "llvmpipe (LLVM 15.0.6, 256 bits)"}, kSoftwareGlChoice},
+      {{}, {true, "softpipe"}, kSoftwareGlChoice},
+      {{}, {true, "Mesa OffScreen / swrast"}, kSoftwareGlChoice},
+      {{}, {true, "Software Rasterizer"}, kSoftwareGlChoice},
+      {{}, {true, "Mesa Intel(R) UHD Graphics 620 (KBL GT2)"}, kPlatform},
+      {{}, {true, "AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49)"}, kPlatform},
+      {{}, {true, "NVIDIA GeForce RTX 3060/PCIe/SSE2"}, kPlatform},
+      {{}, {true, kNoText}, kPlatform},
       // No GPU device at all: GL could only be software.
-      {none, {false, none}, Renderer::software},
-      // The user's choice stands, whatever the machine.
-      {"gl", {true, "llvmpipe (LLVM 15.0.6, 256 bits)"}, Renderer::platform_default},
-      {"gl", {false, none}, Renderer::platform_default},
-      {"cairo", {true, "Mesa Intel(R) UHD Graphics 620 (KBL GT2)"}, Renderer::platform_default},
+      {{}, {false, kNoText}, kSoftwareGlChoice},
+      // GTK's renderer chosen by the user: GTK reads it, and WebKit keeps its default.
+      {{"gl", kNoWeb}, {true, "llvmpipe (LLVM 15.0.6, 256 bits)"}, kPlatform},
+      {{"gl", kNoWeb}, {false, kNoText}, kPlatform},
+      {{"cairo", kNoWeb}, {true, "Mesa Intel(R) UHD Graphics 620 (KBL GT2)"}, kPlatform},
+      // WebKit's acceleration chosen by the user, alone or with GTK's renderer.
+      {{kNoText, always}, {false, kNoText}, {kSoftwareGlChoice.gtk, always}},
+      {{kNoText, never}, {false, kNoText}, {kSoftwareGlChoice.gtk, never}},
+      {{kNoText, never},
+       {true, "Mesa Intel(R) UHD Graphics 620 (KBL GT2)"},
+       {Renderer::platform_default, never}},
+      {{"gl", never}, {false, kNoText}, {Renderer::platform_default, never}},
+      {{"cairo", always}, {false, kNoText}, {Renderer::platform_default, always}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.gl.renderer.value_or("(no GL)")) + " / device " +
-                 (c.gl.gpu_device ? "yes" : "no") + " / user " +
-                 std::string(c.user.value_or("(none)")));
+    SCOPED_TRACE(describe(c.user, c.gl.gpu_device, c.gl.renderer));
     EXPECT_EQ(choose_renderer(c.user, c.gl), c.expected);
   }
 }
 
-// GL is set up at the display's opening unless the choice is software before any question: a
-// user's GSK_RENDERER is left to GTK as it stands, and a GPU device may carry a hardware renderer.
-TEST(ChooseRenderer, TheDisplayOpensWithoutGlOnlyWhereDrawingIsSoftwareBeforeAnyQuestion) {
-  const std::optional<std::string_view> none;
+// GL is set up at the display's opening unless both GTK and WebKit are to draw on the CPU before
+// any question: a GPU device may carry a hardware renderer, and WebKit accelerates only over GL
+// that GTK has set up.
+TEST(ChooseRenderer, TheDisplayOpensWithoutGlOnlyWhereBothDrawOnTheCpuBeforeAnyQuestion) {
+  const auto always = WebAcceleration::always;
+  const auto never = WebAcceleration::never;
   struct Case {
-    std::optional<std::string_view> user;
+    UserRenderer user;
     bool gpu_device;
     bool needs_gl;
   } cases[] = {
-      {none, false, false},   {none, true, true},  {"gl", false, true},
-      {"cairo", false, true}, {"ngl", true, true},
+      {{}, false, kSoftwareGlChoice != RendererChoice{Renderer::software, never}},
+      {{}, true, true},
+      {{"gl", kNoWeb}, false, true},
+      {{"cairo", kNoWeb}, false, true},
+      {{"ngl", kNoWeb}, true, true},
+      {{"cairo", never}, false, false},
+      {{"Cairo", never}, true, false},
+      {{"gl", never}, false, true},
+      {{"cairo", always}, false, true},
+      {{kNoText, always}, false, true},
+      {{kNoText, never}, false, kSoftwareGlChoice.gtk != Renderer::software},
+      {{kNoText, never}, true, true},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string("device ") + (c.gpu_device ? "yes" : "no") + " / user " +
-                 std::string(c.user.value_or("(none)")));
+    SCOPED_TRACE(describe(c.user, c.gpu_device, kNoText));
     EXPECT_EQ(display_needs_gl(c.user, c.gpu_device), c.needs_gl);
-    // Where the display opens without GL, the choice is software without a renderer string.
-    if (!c.needs_gl) {
-      EXPECT_EQ(choose_renderer(c.user, {c.gpu_device, none}), Renderer::software);
-    }
+  }
+}
+
+TEST(ParseWebAcceleration, TheTwoPoliciesWithoutCaseAndNothingElse) {
+  struct Case {
+    std::string_view text;
+    std::optional<WebAcceleration> expected;
+  } cases[] = {
+      {"always", WebAcceleration::always},
+      {"NEVER", WebAcceleration::never},
+      {"", kNoWeb},
+      {"on-demand", kNoWeb},
+      {"never ", kNoWeb},
+      {"1", kNoWeb},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.text));
+    EXPECT_EQ(parse_web_acceleration(c.text), c.expected);
   }
 }
 

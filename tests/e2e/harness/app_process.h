@@ -62,7 +62,7 @@ class AppProcess {
   // From the probe: {"made": n, "alive": m}, the popups' web views made and not yet finalised.
   Json popup_views();
   // From the probe: the shown windows, [{"title", "decorated", "header": {name: {"text",
-  // "visible"}}}].
+  // "visible"}}, "renderer"}].
   Json windows();
   // From the probe: the shown dialog windows, [{"title", "texts": {name: text}, "buttons"}].
   Json dialogs();

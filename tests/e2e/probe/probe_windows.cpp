@@ -29,9 +29,11 @@ nlohmann::json toplevel_windows() {
       const char* title = gtk_window_get_title(window);
       nlohmann::json labels = nlohmann::json::object();
       if (GtkWidget* bar = gtk_window_get_titlebar(window)) collect_labels(bar, labels);
+      GskRenderer* renderer = gtk_native_get_renderer(GTK_NATIVE(window));
       windows.push_back({{"title", title ? title : ""},
                          {"decorated", static_cast<bool>(gtk_window_get_decorated(window))},
-                         {"header", labels}});
+                         {"header", labels},
+                         {"renderer", renderer ? G_OBJECT_TYPE_NAME(renderer) : ""}});
     }
     g_object_unref(window);
   }
