@@ -9,11 +9,13 @@
 #include <memory>
 #include <string>
 
+#include "editing_keys.h"
 #include "gobject_ref.h"
 #include "navigation_policy.h"
 #include "shell/backend/open_windows.h"
 #include "shell/backend/user_gestures.h"
 #include "site_header.h"
+#include "text_scale.h"
 
 namespace shell::gtk {
 
@@ -24,8 +26,9 @@ class PopupWindow;
 class Popups {
  public:
   // The gestures and the count of open windows are the program's, and outlive this.
+  // `zoom_hotkeys` is the opener window's: its popups share its view's settings.
   Popups(GtkWindow* parent, WebKitWebView* opener, const NavigationSink& sink,
-         UserGestures& gestures, OpenWindows& windows);
+         UserGestures& gestures, OpenWindows& windows, bool zoom_hotkeys);
   ~Popups();  // closes every popup: they do not outlive their window
   Popups(const Popups&) = delete;
   Popups& operator=(const Popups&) = delete;
@@ -35,12 +38,14 @@ class Popups {
   GtkWidget* create(WebKitWebView* opener, WebKitNavigationAction* action, bool from_popup);
   // Posted: the popup's own handlers may be on the stack.
   void remove(PopupWindow* popup);
+  bool zoom_hotkeys() const { return zoom_hotkeys_; }
 
  private:
   GtkWindow* parent_;
   const NavigationSink& sink_;
   UserGestures& gestures_;
   OpenWindows& windows_;
+  bool zoom_hotkeys_;
   std::list<std::unique_ptr<PopupWindow>> open_;
   std::shared_ptr<Popups*> self_;  // what posted work holds, cleared when this goes away
   SignalConnection create_;
@@ -68,7 +73,9 @@ class PopupWindow {
   int opener_width_, opener_height_;  // what WebKit gives a new window that asks for no size
   Ref<WebKitWebView> view_;
   Ref<GtkWindow> window_;
-  std::unique_ptr<SiteHeader> header_;  // once shown
+  std::unique_ptr<SiteHeader> header_;    // once shown
+  std::unique_ptr<EditingKeys> editing_;  // likewise
+  std::unique_ptr<TextScale> text_scale_;
   bool window_destroyed_ = false;
   GdkRectangle geometry_{};
   Ref<GCancellable> cancel_ = Ref<GCancellable>::adopt(g_cancellable_new());
