@@ -22,6 +22,7 @@
 #include "shell/window.h"
 #include "shell/window_settings.h"
 #include "sign_in_window.h"
+#include "text_scale.h"
 #include "web_process_watch.h"
 #include "window_background.h"
 #include "zoom.h"
@@ -67,6 +68,9 @@ class NativeWindow final : public WindowBackend, public std::enable_shared_from_
   void maximize_impl() override;
   void unmaximize_impl() override;
   void toggle_inspector_impl() override;
+  void frame_phase_impl(FramePhase phase, const std::string& reason) override;
+  // The window's accessible name and description, from the frame's state and its page's title.
+  void speak_state();
   Expected<Pixmap> decode_image_impl(const Bytes& encoded) const override;
   Expected<Pixmap> read_image_impl(const std::string& path) const override;
 
@@ -109,8 +113,12 @@ class NativeWindow final : public WindowBackend, public std::enable_shared_from_
   std::unique_ptr<PopupMenu> popup_menu_;
   std::unique_ptr<WindowZoom> zoom_;  // none when the settings leave zoom to the page
   std::unique_ptr<EditingKeys> editing_;
+  std::unique_ptr<TextScale> text_scale_;
   OwnedActions actions_;
   bool urgent_ = false;
+  std::string title_;  // the window's, which its accessible name leads with
+  FramePhase phase_ = FramePhase::loading;
+  std::string reason_;
   bool maximizable_ = true;  // GTK has no such property: the settings' word is kept here
 };
 
