@@ -132,7 +132,7 @@ class ModulesOnARealView : public ::testing::Test {
               ASSERT_TRUE(window);
               windows_.push_back(window.value());
             },
-        .reopen = [] {},
+        .reopen = [](std::vector<std::string>) {},
     });
   }
 
