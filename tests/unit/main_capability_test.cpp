@@ -30,9 +30,9 @@ TEST(Access, TheTableHoldsEveryGrantedKeyWithItsEntries) {
       }
     }
   }
-  EXPECT_EQ(rules.keys().size(), 93u);
+  EXPECT_EQ(rules.keys().size(), 95u);
   const std::map<std::string, int> expected{
-      {"app", 7},       {"event", 4}, {"image", 5},   {"menu", 22},   {"path", 8},
+      {"app", 9},       {"event", 4}, {"image", 5},   {"menu", 22},   {"path", 8},
       {"resources", 1}, {"tray", 11}, {"webview", 4}, {"window", 29}, {"opener", 2}};
   EXPECT_EQ(per_module, expected);
 }
@@ -49,7 +49,8 @@ void check_decisions(std::string_view remote_host, const std::vector<Decision>& 
     SCOPED_TRACE(d.what);
     for (const char* key :
          {"plugin:window|inner_size", "plugin:window|close", "plugin:window|minimize",
-          "plugin:window|start_dragging", "plugin:opener|open_url", "plugin:path|join"}) {
+          "plugin:window|start_dragging", "plugin:opener|open_url", "plugin:path|join",
+          "plugin:app|set_start_at_login"}) {
       EXPECT_EQ(rules.allows(key, d.page), d.may_call) << key;
     }
     for (const char* key :
