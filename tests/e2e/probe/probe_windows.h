@@ -7,7 +7,8 @@
 namespace quillmoor::test {
 
 // [{"title": ..., "decorated": bool,
-//   "header": {"<label name>": {"text": ..., "visible": bool}, ...}}, ...]
+//   "header": {"<label name>": {"text": ..., "visible": bool}, ...},
+//   "accessible": {"name": ..., "description": ...}}, ...]
 nlohmann::json toplevel_windows();
 
 }  // namespace quillmoor::test
