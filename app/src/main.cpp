@@ -1,5 +1,5 @@
 #include "startup.h"
 
-int main() {
-  quillmoor::run();
+int main(int argc, char** argv) {
+  quillmoor::run(quillmoor::arguments_of(argc, argv));
 }

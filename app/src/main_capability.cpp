@@ -18,6 +18,7 @@ shell::Capability main_capability(std::string_view remote_host) {
       "core:window:allow-close",
       "core:window:allow-minimize",
       "core:window:allow-start-dragging",
+      "core:app:allow-set-start-at-login",
   };
   capability.scopes = {{"opener", {"mailto:*", "tel:*", "http://*", "https://*"}, {}}};
   return capability;

@@ -5,6 +5,7 @@
 #include "build_settings.h"
 #include "commands.h"
 #include "context_thread.h"
+#include "deep_links.h"
 #include "setup.h"
 #include "shell/fatal.h"
 #include "shell/opener_plugin.h"
@@ -17,7 +18,12 @@ OpenerSettings configured_opener() {
           std::make_shared<shell::StartGate>(shell::kOpenerLimits, "openers")};
 }
 
-void run(const std::function<void(shell::Builder&, const PresenceSlot&)>& extend) {
+std::vector<std::string> arguments_of(int argc, char** argv) {
+  return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>();
+}
+
+void run(std::vector<std::string> arguments,
+         const std::function<void(shell::Builder&, const PresenceSlot&)>& extend) {
   OpenerSettings opener = configured_opener();
   auto presence = std::make_shared<shell::Presence*>(nullptr);
   shell::Builder builder;
@@ -25,9 +31,11 @@ void run(const std::function<void(shell::Builder&, const PresenceSlot&)>& extend
   builder.open_externally(open_in_browser(opener));
   builder.command_handler(make_command_handler(std::move(opener), presence));
   builder.setup(make_setup_step(presence));
+  builder.on_start(open_deep_links("https://" + std::string(build::remote_host)));
   if (extend) extend(builder, presence);
 
   shell::Context context = build_context_on_thread(build_context);
+  context.arguments = std::move(arguments);
   auto app = std::move(builder).build(std::move(context));
   if (!app) shell::fatal("error while running the application: " + app.error().text);
   std::move(app).value().run();

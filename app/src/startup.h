@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "commands.h"
 #include "shell/app.h"
@@ -11,9 +13,14 @@ namespace quillmoor {
 OpenerSettings configured_opener();
 
 // Puts the application together and runs it; the process ends with the event loop's exit code.
-// `extend` adds to the builder (test builds register a probe there); `presence` is what the
-// command handler's set_badge and request_attention act on.
+// `arguments` are the program's after its name (a link into the application, or none). `extend`
+// adds to the builder (test builds register a probe there); `presence` is what the command
+// handler's set_badge and request_attention act on.
 [[noreturn]] void run(
+    std::vector<std::string> arguments,
     const std::function<void(shell::Builder&, const PresenceSlot& presence)>& extend = {});
+
+// The arguments of main() after the program's name.
+std::vector<std::string> arguments_of(int argc, char** argv);
 
 }  // namespace quillmoor

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "application_impl.h"
 #include "origin.h"
@@ -67,6 +68,8 @@ void Application::Impl::on_ready() {
     wiring.on_document = [this, label = settings.label, watch](const std::string& uri) {
       modules->document_replaced(label);
       if (watch) watch->document_replaced(has_query(uri, context.gave_up_query));
+      // Once there is a page to tell: what the handler tells it is for that page's listeners.
+      if (!std::exchange(first_start_told, true) && on_start) on_start(*owner, context.arguments);
     };
     wiring.on_focused = [this, slot] { presence->window_focused(Window(*slot)); };
     auto window = backend->open_window(settings, std::move(wiring));
@@ -120,6 +123,10 @@ Application::Impl::Watched& Application::Impl::watch_frame(
           [program](const std::string& line) {
             std::fprintf(stderr, "%s: %s\n", program.c_str(), line.c_str());
             std::fflush(stderr);
+          },
+      .phase =
+          [slot](FramePhase phase, const std::string& reason) {
+            if (auto window = slot->lock()) window->frame_phase(phase, reason);
           },
       .open_sign_in =
           [self, slot, origin = origin_of(context.local_scheme, context.watched_frame->url)](
@@ -225,6 +232,11 @@ Builder& Builder::open_externally(std::function<void(const std::string&)> open) 
   return *this;
 }
 
+Builder& Builder::on_start(StartHandler handler) {
+  on_start_ = std::move(handler);
+  return *this;
+}
+
 Expected<Application> Builder::build(Context context, std::unique_ptr<Backend> backend) && {
   if (!backend) return Error{"no platform backend"};
   for (const auto& window : context.windows) {
@@ -260,6 +272,7 @@ Expected<Application> Builder::build(Context context, std::unique_ptr<Backend> b
   }
   impl->router = Router(std::move(handler_), std::move(plugins), std::move(rules));
   impl->open_externally = std::move(open_externally_);
+  impl->on_start = std::move(on_start_);
   impl->page_api =
       page_api_script(impl->context.identity.product_name, impl->modules->callbacks_name());
   for (auto& script :
@@ -304,6 +317,10 @@ void Application::emit(std::string_view event, const Json& payload,
   impl_->modules->emit(event, payload, target);
 }
 
+void Application::emit_kept(std::string_view label, std::string_view event, const Json& payload) {
+  impl_->modules->emit_kept(label, event, payload);
+}
+
 Presence& Application::presence() {
   return *impl_->presence;
 }
@@ -323,8 +340,9 @@ int Application::run_loop() {
       .ready = [impl] { impl->on_ready(); },
       // Starting the application again brings its windows to the front.
       .reopen =
-          [impl] {
+          [impl](std::vector<std::string> arguments) {
             for (const auto& window : impl->windows) window->show();
+            if (impl->on_start) impl->on_start(*impl->owner, arguments);
           },
   });
   return impl_->requested_exit.value_or(status);

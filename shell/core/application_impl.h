@@ -30,7 +30,9 @@ struct Application::Impl {
   std::vector<std::shared_ptr<WindowBackend>> windows;
   std::optional<int> requested_exit;
   bool ready = false;
+  bool first_start_told = false;  // the start handler has had the first start's arguments
   std::function<void(const std::string&)> open_externally;
+  StartHandler on_start;
   // The watched frame's watch, with its window and its one timer.
   struct Watched {
     std::unique_ptr<FrameWatch> watch;

@@ -88,6 +88,13 @@ Expected<double> CallArgs::number(std::string_view name) const {
   return d;
 }
 
+Expected<bool> CallArgs::boolean(std::string_view name) const {
+  const Json* value = find(name);
+  if (!value) return invalid(name, "missing");
+  if (!value->is_boolean()) return invalid(name, "expected a boolean");
+  return value->get<bool>();
+}
+
 Expected<std::vector<std::string>> CallArgs::strings(std::string_view name) const {
   const Json* value = find(name);
   if (!value) return invalid(name, "missing");

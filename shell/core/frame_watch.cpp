@@ -55,6 +55,7 @@ void FrameWatch::report(const FrameRequestReport& report) {
     no_answer_fired_ = false;
     timer_ = Timer::no_answer;
     hooks_.set_timer(no_answer_);
+    if (hooks_.phase) hooks_.phase(FramePhase::loading, "");
     return;
   }
   if (report.request != current_) return;  // an older try, or the application's own request
@@ -135,6 +136,7 @@ void FrameWatch::judge() {
       hooks_.set_timer(std::nullopt);
       recovery_.loaded();
       hooks_.tell(Json{{"attempt", attempt_}, {"state", "loaded"}});
+      if (hooks_.phase) hooks_.phase(FramePhase::loaded, "");
       return;
     case FrameVerdict::State::failed:
       if (verdict.failure == FrameFailure::framing_refused && signs_in()) return;
@@ -213,6 +215,7 @@ void FrameWatch::fail(FrameFailure failure, int status, const std::string& detai
                    {"reason", failure_reason(failure, status)},
                    {"advice", failure_advice(failure)},
                    {"retryIn", retry_in}});
+  if (hooks_.phase) hooks_.phase(FramePhase::failed, failure_reason(failure, status));
   schedule(at);
 }
 

@@ -30,6 +30,7 @@
 
 #include "frame_load.h"
 #include "frame_recovery.h"
+#include "shell/backend/accessible_window.h"
 #include "shell/frame_requests.h"
 #include "shell/invocation.h"
 
@@ -50,6 +51,8 @@ class FrameWatch {
     std::function<bool()> in_sight;                 // visible, and not minimised
     std::function<void(const Json& message)> tell;  // the kept event to the page
     std::function<void(const std::string& line)> log;
+    // The frame's state as its window tells a screen reader: each try, each verdict.
+    std::function<void(FramePhase phase, const std::string& reason)> phase;
     // Opens the sign-in window at `url`; its end comes back through sign_in_ended().
     std::function<void(const std::string& url)> open_sign_in;
   };

@@ -58,10 +58,13 @@ Expected<Ok> GtkBackend::prepare_impl(const PlatformSetup& setup) {
   renderer_ = choose_display_renderer();
   // A second start presents the first one's window and ends.
   bus_ = session_bus();
-  desktop_.connect(bus_, identifier);
-  const GApplicationFlags flags = instance_mode(static_cast<bool>(bus_)) == InstanceMode::unique
-                                      ? G_APPLICATION_DEFAULT_FLAGS
-                                      : G_APPLICATION_NON_UNIQUE;
+  desktop_.connect(bus_, identifier, context_->identity.product_name);
+  // The command line goes to the first start too: a later one hands its own over to it (a link
+  // into the application) and ends with the first one's answer.
+  const GApplicationFlags flags = static_cast<GApplicationFlags>(
+      G_APPLICATION_HANDLES_COMMAND_LINE |
+      (instance_mode(static_cast<bool>(bus_)) == InstanceMode::unique ? G_APPLICATION_DEFAULT_FLAGS
+                                                                      : G_APPLICATION_NON_UNIQUE));
   app_ = Ref<GtkApplication>::adopt(gtk_application_new(identifier.c_str(), flags));
   // Without the extension no window could have a page API: the start fails here, before any.
   auto extension = OwnPages::extension_folder();
@@ -103,23 +106,42 @@ Expected<std::shared_ptr<WindowBackend>> GtkBackend::open_window_impl(
   return std::shared_ptr<WindowBackend>(NativeWindow::create(*this, settings, std::move(wiring)));
 }
 
+void GtkBackend::started(std::vector<std::string> arguments) {
+  switch (activation(std::exchange(activated_, true))) {
+    case Activation::ready:
+      events_.ready();
+      break;
+    case Activation::reopen:
+      events_.reopen(std::move(arguments));
+      break;
+  }
+}
+
 int GtkBackend::run_impl(LoopEvents events) {
   events_ = std::move(events);
+  // The desktop's own activation (a launcher, D-Bus), without a command line.
   activate_ = connect(
       app_.get(), "activate",
-      +[](GApplication*, gpointer data) {
-        auto& self = *static_cast<GtkBackend*>(data);
-        switch (activation(std::exchange(self.activated_, true))) {
-          case Activation::ready:
-            self.events_.ready();
-            break;
-          case Activation::reopen:
-            self.events_.reopen();
-            break;
-        }
+      +[](GApplication*, gpointer self) { static_cast<GtkBackend*>(self)->started({}); }, this);
+  command_line_ = connect(
+      app_.get(), "command-line",
+      +[](GApplication*, GApplicationCommandLine* line, gpointer self) -> int {
+        int count = 0;
+        const Owned<char*, g_strfreev> argv(g_application_command_line_get_arguments(line, &count));
+        std::vector<std::string> arguments;
+        for (int i = 1; i < count; ++i) arguments.emplace_back(argv.get()[i]);
+        static_cast<GtkBackend*>(self)->started(std::move(arguments));
+        return 0;
       },
       this);
-  return g_application_run(G_APPLICATION(app_.get()), 0, nullptr);
+  // The first start's arguments are the application's already; they go on the command line so
+  // that a later start has its own to hand over. GApplication parses none of them.
+  std::vector<std::string> words{g_get_prgname() ? g_get_prgname() : "program"};
+  words.insert(words.end(), context_->arguments.begin(), context_->arguments.end());
+  std::vector<char*> argv;
+  for (auto& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  return g_application_run(G_APPLICATION(app_.get()), static_cast<int>(words.size()), argv.data());
 }
 
 void GtkBackend::quit_impl() {

@@ -52,6 +52,8 @@ class GtkBackend final : public Backend {
   std::span<const std::string_view> unsupported_window_settings_impl() const override;
 
   void install_default_menu();
+  // A start of the program, this one's or a later one's handed over with its arguments.
+  void started(std::vector<std::string> arguments);
 
   const Context* context_ = nullptr;  // owned by the application, which outlives its backend
   std::function<std::optional<LocalResponse>(std::string_view)> serve_local_;
@@ -66,6 +68,7 @@ class GtkBackend final : public Backend {
   // go first.
   OwnedActions app_actions_;
   SignalConnection activate_;
+  SignalConnection command_line_;
   UserGestures gestures_;
   OpenWindows open_windows_;
   Ref<WebKitNetworkSession> session_;

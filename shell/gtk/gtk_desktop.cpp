@@ -23,9 +23,11 @@ GtkDesktop::~GtkDesktop() {
   if (dock_watch_) g_bus_unwatch_name(dock_watch_);
 }
 
-void GtkDesktop::connect(Ref<GDBusConnection> bus, const std::string& identifier) {
+void GtkDesktop::connect(Ref<GDBusConnection> bus, const std::string& identifier,
+                         const std::string& product_name) {
   bus_ = std::move(bus);
   identifier_ = identifier;
+  product_name_ = product_name;
   launcher_uri_ = "application://" + identifier + ".desktop";
   std::string path = "/" + identifier + "/LauncherEntry";
   std::ranges::replace(path, '.', '/');

@@ -23,16 +23,21 @@ class GtkDesktop final : public Desktop {
   ~GtkDesktop() override;
 
   // `bus` may be empty. `identifier` names the desktop entry: <identifier>.desktop.
-  void connect(Ref<GDBusConnection> bus, const std::string& identifier);
+  void connect(Ref<GDBusConnection> bus, const std::string& identifier,
+               const std::string& product_name);
 
   std::unique_ptr<TrayItem> add_tray_item(const TrayState& state, TrayEvents events) override;
   void set_launcher(const LauncherState& state) override;
+  // The autostart entry: start_at_login.cpp.
+  bool starts_at_login() const override;
+  Expected<Ok> set_start_at_login(bool on) override;
 
  private:
   void send_launcher();
 
   Ref<GDBusConnection> bus_;
   std::string identifier_;
+  std::string product_name_;
   std::string launcher_uri_;
   std::string launcher_path_;
   int tray_items_ = 0;

@@ -67,6 +67,7 @@ void NativeWindow::build(const WindowSettings& s) {
   GtkWindow* w = window_.get();
   gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(w), FALSE);
   gtk_window_set_title(w, s.title.c_str());
+  title_ = s.title;
   gtk_window_set_default_size(w, static_cast<int>(std::lround(s.width)),
                               static_cast<int>(std::lround(s.height)));
   // GTK has no maximum size: a window that cannot be resized keeps its size, and X11 window
@@ -114,6 +115,7 @@ void NativeWindow::build(const WindowSettings& s) {
   editing_ = std::make_unique<EditingKeys>(w, view_);
   if (own_page_) frame_keys_ = std::make_unique<FrameKeys>(w, GTK_OVERLAY(overlay), view_);
   if (s.drag_strip) strip_ = std::make_unique<StripPresses>(w, view, *s.drag_strip);
+  text_scale_ = std::make_unique<TextScale>(view_, s.zoom_hotkeys);
   backend_.notifications().watch(view_, w);
   media_ = std::make_unique<MediaPrompts>(w, view_, backend_.remembered(), backend_.context(),
                                           own_page_ != nullptr);
@@ -141,7 +143,7 @@ void NativeWindow::build(const WindowSettings& s) {
       this));
 
   popups_ = std::make_unique<Popups>(w, view_, wiring_.on_navigation, backend_.gestures(),
-                                     backend_.open_windows());
+                                     backend_.open_windows(), s.zoom_hotkeys);
   for (auto& c : guard_navigations(view_, wiring_.on_navigation, page_guard_))
     connections_.push_back(std::move(c));
   connections_.push_back(route_open_items(view_, popups_->token()));
@@ -150,6 +152,17 @@ void NativeWindow::build(const WindowSettings& s) {
     frame_requests_ =
         std::make_unique<FrameRequests>(view_, wiring_.watched_frame_url, wiring_.on_frame_request,
                                         backend_.context().trusted_certificate);
+  }
+  // A window that frames the application says what became of it: its page mirrors the
+  // application's title in its own.
+  if (!wiring_.watched_frame_url.empty()) {
+    connections_.push_back(connect(
+        view_, "notify::title",
+        +[](WebKitWebView*, GParamSpec*, gpointer self) {
+          static_cast<NativeWindow*>(self)->speak_state();
+        },
+        this));
+    speak_state();
   }
   web_process_ = std::make_unique<WebProcessWatch>(view_, wiring_.on_web_process_gone,
                                                    [this](const std::string& url) { load(url); });
@@ -186,6 +199,7 @@ void NativeWindow::build(const WindowSettings& s) {
         window->editing_.reset();
         window->frame_keys_.reset();
         window->strip_.reset();
+        window->text_scale_.reset();
         if (window->wiring_.on_closed) window->wiring_.on_closed();
       },
       this));
@@ -474,6 +488,21 @@ void NativeWindow::set_urgent_impl(bool urgent) {
   XSetWMHints(display, xid, hints);
   XFree(hints);
 #endif
+}
+
+void NativeWindow::frame_phase_impl(FramePhase phase, const std::string& reason) {
+  phase_ = phase;
+  reason_ = reason;
+  speak_state();
+}
+
+void NativeWindow::speak_state() {
+  const char* title = webkit_web_view_get_title(view_);
+  const AccessibleWindowText text =
+      accessible_window_text({title_, phase_, reason_, title ? title : ""});
+  gtk_accessible_update_property(GTK_ACCESSIBLE(window_.get()), GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                 text.name.c_str(), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION,
+                                 text.description.c_str(), -1);
 }
 
 void NativeWindow::popup_menu_impl(const std::vector<MenuEntry>& menu, std::optional<MenuPoint> at,

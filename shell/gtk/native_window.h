@@ -24,6 +24,7 @@
 #include "shell/window_settings.h"
 #include "sign_in_window.h"
 #include "strip_presses.h"
+#include "text_scale.h"
 #include "web_process_watch.h"
 #include "window_background.h"
 #include "zoom.h"
@@ -69,6 +70,9 @@ class NativeWindow final : public WindowBackend, public std::enable_shared_from_
   void maximize_impl() override;
   void unmaximize_impl() override;
   void toggle_inspector_impl() override;
+  void frame_phase_impl(FramePhase phase, const std::string& reason) override;
+  // The window's accessible name and description, from the frame's state and its page's title.
+  void speak_state();
   Expected<Pixmap> decode_image_impl(const Bytes& encoded) const override;
   Expected<Pixmap> read_image_impl(const std::string& path) const override;
 
@@ -113,8 +117,12 @@ class NativeWindow final : public WindowBackend, public std::enable_shared_from_
   std::unique_ptr<EditingKeys> editing_;
   std::unique_ptr<FrameKeys> frame_keys_;  // none for a window without the page API
   std::unique_ptr<StripPresses> strip_;    // none for a window without a drag strip
+  std::unique_ptr<TextScale> text_scale_;
   OwnedActions actions_;
   bool urgent_ = false;
+  std::string title_;  // the window's, which its accessible name leads with
+  FramePhase phase_ = FramePhase::loading;
+  std::string reason_;
   bool maximizable_ = true;  // GTK has no such property: the settings' word is kept here
 };
 

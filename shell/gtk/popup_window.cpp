@@ -11,12 +11,13 @@
 namespace shell::gtk {
 
 Popups::Popups(GtkWindow* parent, WebKitWebView* opener, const NavigationSink& sink,
-               UserGestures& gestures, OpenWindows& windows)
+               UserGestures& gestures, OpenWindows& windows, bool zoom_hotkeys)
     : parent_(parent),
       main_view_(opener),
       sink_(sink),
       gestures_(gestures),
       windows_(windows),
+      zoom_hotkeys_(zoom_hotkeys),
       self_(std::make_shared<Popups*>(this)) {
   create_ = connect(
       opener, "create",
@@ -99,6 +100,7 @@ PopupWindow::PopupWindow(Popups& owner, WebKitWebView* opener, GtkWindow* parent
       g_object_ref_sink(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", opener, "settings",
                                      webkit_web_view_get_settings(opener), nullptr))));
   WebKitWebView* view = view_.get();
+  text_scale_ = std::make_unique<TextScale>(view, owner_.zoom_hotkeys());
   decide_as(ViewRole::popup);
   connections_.push_back(route_open_items(view, owner_.token()));
   connections_.push_back(connect(
@@ -129,6 +131,8 @@ PopupWindow::~PopupWindow() {
   policy_ = SignalConnection();
   connections_.clear();
   header_.reset();
+  editing_.reset();
+  text_scale_.reset();
   if (window_ && !window_destroyed_) gtk_window_destroy(window_.get());
 }
 
@@ -276,6 +280,7 @@ void PopupWindow::present(ViewSize size, bool over_parent) {
       },
       this));
   gtk_window_set_child(w, GTK_WIDGET(view_.get()));
+  editing_ = std::make_unique<EditingKeys>(w, view_.get());
   gtk_window_present(w);
 }
 

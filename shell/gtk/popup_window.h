@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "editing_keys.h"
 #include "gobject_ref.h"
 #include "navigation_policy.h"
 #include "shell/backend/open_windows.h"
@@ -20,6 +21,7 @@
 #include "shell/backend/user_gestures.h"
 #include "shell/backend/view_policy.h"
 #include "site_header.h"
+#include "text_scale.h"
 
 namespace shell::gtk {
 
@@ -30,8 +32,9 @@ class PopupWindow;
 class Popups {
  public:
   // The gestures and the count of open windows are the program's, and outlive this.
+  // `zoom_hotkeys` is the opener window's: its popups share its view's settings.
   Popups(GtkWindow* parent, WebKitWebView* opener, const NavigationSink& sink,
-         UserGestures& gestures, OpenWindows& windows);
+         UserGestures& gestures, OpenWindows& windows, bool zoom_hotkeys);
   ~Popups();  // closes every popup: they do not outlive their window
   Popups(const Popups&) = delete;
   Popups& operator=(const Popups&) = delete;
@@ -46,6 +49,7 @@ class Popups {
   void remove(PopupWindow* popup);
   // What a handler that may outlive this holds to reach it.
   std::weak_ptr<Popups*> token() const { return self_; }
+  bool zoom_hotkeys() const { return zoom_hotkeys_; }
 
  private:
   void open_app_window(const std::string& url);
@@ -55,6 +59,7 @@ class Popups {
   const NavigationSink& sink_;
   UserGestures& gestures_;
   OpenWindows& windows_;
+  bool zoom_hotkeys_;
   std::list<std::unique_ptr<PopupWindow>> open_;
   std::shared_ptr<Popups*> self_;  // what posted work holds, cleared when this goes away
   SignalConnection create_;
@@ -96,7 +101,9 @@ class PopupWindow {
   int opener_width_, opener_height_;  // what WebKit gives a new window that asks for no size
   Ref<WebKitWebView> view_;
   Ref<GtkWindow> window_;
-  std::unique_ptr<SiteHeader> header_;  // once shown
+  std::unique_ptr<SiteHeader> header_;    // once shown
+  std::unique_ptr<EditingKeys> editing_;  // likewise
+  std::unique_ptr<TextScale> text_scale_;
   bool window_destroyed_ = false;
   GdkRectangle geometry_{};
   Ref<GCancellable> cancel_ = Ref<GCancellable>::adopt(g_cancellable_new());

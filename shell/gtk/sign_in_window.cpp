@@ -25,6 +25,7 @@ SignInWindow::SignInWindow(GtkWindow* parent, WebKitWebView* main_view, Popups& 
       WEBKIT_TYPE_WEB_VIEW, "network-session", webkit_web_view_get_network_session(main_view),
       "settings", webkit_web_view_get_settings(main_view), nullptr))));
   WebKitWebView* view = view_.get();
+  text_scale_ = std::make_unique<TextScale>(view, popups.zoom_hotkeys());
   connections_.push_back(dispatch_policy(view, sink_, ViewRole::sign_in));
   connections_.push_back(route_open_items(view, popups_.token()));
   connections_.push_back(connect(
@@ -73,6 +74,7 @@ SignInWindow::SignInWindow(GtkWindow* parent, WebKitWebView* main_view, Popups& 
       },
       this));
   gtk_window_set_child(w, GTK_WIDGET(view));
+  editing_ = std::make_unique<EditingKeys>(w, view);
   webkit_web_view_load_uri(view, url.c_str());
   gtk_window_present(w);
 }
@@ -81,6 +83,8 @@ SignInWindow::~SignInWindow() {
   *self_ = nullptr;
   connections_.clear();
   header_.reset();
+  editing_.reset();
+  text_scale_.reset();
   if (window_) gtk_window_destroy(window_.get());
 }
 

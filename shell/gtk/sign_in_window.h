@@ -15,10 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "editing_keys.h"
 #include "gobject_ref.h"
 #include "navigation_policy.h"
 #include "popup_window.h"
 #include "site_header.h"
+#include "text_scale.h"
 
 namespace shell::gtk {
 
@@ -50,6 +52,8 @@ class SignInWindow {
   Ref<WebKitWebView> view_;
   Ref<GtkWindow> window_;
   std::unique_ptr<SiteHeader> header_;
+  std::unique_ptr<EditingKeys> editing_;
+  std::unique_ptr<TextScale> text_scale_;
   std::vector<SignalConnection> connections_;
   std::shared_ptr<SignInWindow*> self_;  // what posted work holds, cleared when this goes away
 };

@@ -67,7 +67,8 @@ void check_decisions(std::string_view remote_host, const std::vector<Decision>& 
     SCOPED_TRACE(d.what);
     for (const char* key :
          {"plugin:window|inner_size", "plugin:window|close", "plugin:window|minimize",
-          "plugin:window|start_dragging", "plugin:opener|open_url", "plugin:path|join"}) {
+          "plugin:window|start_dragging", "plugin:opener|open_url", "plugin:path|join",
+          "plugin:app|set_start_at_login"}) {
       EXPECT_EQ(rules.allows(key, d.page), d.may_call) << key;
     }
     for (const char* key :

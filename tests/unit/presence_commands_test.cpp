@@ -27,6 +27,8 @@ struct LauncherLog final : shell::Desktop {
     return nullptr;
   }
   void set_launcher(const shell::LauncherState& state) override { sent.push_back(state); }
+  bool starts_at_login() const override { return false; }
+  shell::Expected<shell::Ok> set_start_at_login(bool) override { return shell::Ok{}; }
   std::vector<shell::LauncherState> sent;
 };
 

@@ -80,6 +80,28 @@ std::span<const CommandSpec> CoreModules::app_commands() {
        [](CoreModules&, Invocation&, const CallArgs&) -> Expected<Json> {
          return Json(SHELL_VERSION);
        }},
+      // Whether the desktop starts the program at login, and turning it on or off: the
+      // second is granted on its own, as a page that may read it need not change it.
+      {"app",
+       "start_at_login",
+       {kApp},
+       "{}",
+       "boolean",
+       [](CoreModules& self, Invocation&, const CallArgs&) -> Expected<Json> {
+         return Json(self.desktop_.starts_at_login());
+       }},
+      {"app",
+       "set_start_at_login",
+       {"core:app:allow-set-start-at-login"},
+       "{enabled: boolean}",
+       "null",
+       [](CoreModules& self, Invocation&, const CallArgs& args) -> Expected<Json> {
+         auto enabled = args.boolean("enabled");
+         if (!enabled) return enabled.error();
+         auto done = self.desktop_.set_start_at_login(enabled.value());
+         if (!done) return done.error();
+         return Json(nullptr);
+       }},
       {"app",
        "register_listener",
        {kApp},

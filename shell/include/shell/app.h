@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,10 @@
 namespace shell {
 
 using SetupStep = std::function<Expected<Ok>(Application&)>;
+// A start of the program with its arguments (after its name): the first, once the setup step has
+// run and the first window's first document has committed (word kept for its page then reaches
+// it), and each later one, after the windows have come to the front.
+using StartHandler = std::function<void(Application&, std::span<const std::string> arguments)>;
 
 class Builder {
  public:
@@ -28,6 +33,7 @@ class Builder {
   // Hands a URL to the user's browser: links and new windows that leave the application. The
   // shell calls it only for a user's click and for the context's browser schemes.
   Builder& open_externally(std::function<void(const std::string& url)> open);
+  Builder& on_start(StartHandler handler);
   // Prepares the platform on `backend`; no window exists yet.
   Expected<Application> build(Context context, std::unique_ptr<Backend> backend) &&;
   // The same on the backend this build was made with.
@@ -38,6 +44,7 @@ class Builder {
   CommandHandler handler_;
   SetupStep setup_;
   std::function<void(const std::string&)> open_externally_;
+  StartHandler on_start_;
 };
 
 class Application {
@@ -54,6 +61,9 @@ class Application {
   // window labelled so and those that asked for that target.
   void emit(std::string_view event, const Json& payload,
             std::optional<std::string> target = std::nullopt);
+  // To the listeners of window `label` now, and again to each one its documents register later:
+  // for word that the window's page asks for only once its own script runs.
+  void emit_kept(std::string_view label, std::string_view event, const Json& payload);
   // The application's tray icon, launcher badge and requests for attention.
   Presence& presence();
   // Closes every window, which ends the program as closing the last window does.

@@ -79,8 +79,10 @@ struct WindowWiring {
 
 // What the loop reports to the core.
 struct LoopEvents {
-  std::function<void()> ready;   // once, at the loop's first event
-  std::function<void()> reopen;  // the user started the application again while it runs
+  std::function<void()> ready;  // once, at the loop's first event
+  // The user started the application again while it runs, with these arguments (after the
+  // program's name).
+  std::function<void(std::vector<std::string> arguments)> reopen;
 };
 
 class Backend {

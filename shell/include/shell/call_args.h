@@ -33,6 +33,7 @@ class CallArgs {
   // An integer in [min, max]; a fraction, a string or anything else is refused.
   Expected<std::int64_t> integer(std::string_view name, std::int64_t min, std::int64_t max) const;
   Expected<double> number(std::string_view name) const;  // finite
+  Expected<bool> boolean(std::string_view name) const;
   Expected<std::vector<std::string>> strings(std::string_view name) const;
   // An array of byte values (0..255) of at most `max_size` entries.
   Expected<Bytes> bytes(std::string_view name, std::size_t max_size) const;

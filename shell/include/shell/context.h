@@ -70,6 +70,9 @@ struct Context {
   std::optional<WatchedFrame> watched_frame;
   // Which pages may call which plug-in commands; by default none may call any.
   AccessRules access_rules;
+  // What the program was started with, after its name. A later start hands its own over to the
+  // running one (the builder's start handler has both).
+  std::vector<std::string> arguments;
 };
 
 }  // namespace shell

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "shell/assets.h"
+#include "shell/expected.h"
 #include "shell/resources.h"
 
 namespace shell {
@@ -93,6 +94,10 @@ class Desktop {
   virtual std::unique_ptr<TrayItem> add_tray_item(const TrayState& state, TrayEvents events) = 0;
   // The backend keeps the last state and tells a dock that starts later.
   virtual void set_launcher(const LauncherState& state) = 0;
+  // Whether the desktop starts the program when the user logs in; turning it on or off says
+  // what stood in the way.
+  virtual bool starts_at_login() const = 0;
+  virtual Expected<Ok> set_start_at_login(bool on) = 0;
 };
 
 }  // namespace shell

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/backend/accessible_window.h"
 #include "shell/desktop.h"
 #include "shell/expected.h"
 #include "shell/window_facts.h"
@@ -83,6 +84,9 @@ class WindowBackend {
   void unmaximize() { unmaximize_impl(); }
   // Opens the web view's inspector, or closes it when it is open.
   void toggle_inspector() { toggle_inspector_impl(); }
+  // The state of the application in the window's frame, for what a screen reader hears of the
+  // window itself: trying to load it, failed (with the reason shown), loaded.
+  void frame_phase(FramePhase phase, const std::string& reason) { frame_phase_impl(phase, reason); }
   // Pictures as pixels: from an encoded file's bytes (PNG, JPEG or TIFF), or from a file. The
   // error is the decoder's own reason.
   Expected<Pixmap> decode_image(const Bytes& encoded) const { return decode_image_impl(encoded); }
@@ -115,6 +119,8 @@ class WindowBackend {
   virtual void maximize_impl() = 0;
   virtual void unmaximize_impl() = 0;
   virtual void toggle_inspector_impl() = 0;
+  // A backend whose windows cannot say it says nothing.
+  virtual void frame_phase_impl(FramePhase, const std::string&) {}
   virtual Expected<Pixmap> decode_image_impl(const Bytes& encoded) const = 0;
   virtual Expected<Pixmap> read_image_impl(const std::string& path) const = 0;
 

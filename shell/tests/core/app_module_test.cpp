@@ -8,6 +8,7 @@ namespace shell {
 namespace {
 
 using testing::ModuleHarness;
+using testing::rejected;
 using testing::resolved;
 
 TEST(AppModule, AnswersFromTheIdentityAndTheShellsVersion) {
@@ -46,6 +47,27 @@ TEST(AppModule, ListenersAreKeptPerWindowAndRemovedByTheirOwner) {
   EXPECT_EQ(run.modules().app_listeners()[0].window, "main");
   run.close("main");
   EXPECT_TRUE(run.modules().app_listeners().empty());
+}
+
+// The desktop's word, both ways; a refused change says why and changes nothing.
+TEST(AppModule, StartAtLoginIsTheDesktopsToTurnOnAndOff) {
+  ModuleHarness run;
+  EXPECT_EQ(run.call("main", "plugin:app|start_at_login"), resolved(false));
+  EXPECT_EQ(run.call("main", "plugin:app|set_start_at_login", Json{{"enabled", true}}),
+            resolved(nullptr));
+  EXPECT_TRUE(run.desktop().at_login);
+  EXPECT_EQ(run.call("main", "plugin:app|start_at_login"), resolved(true));
+  EXPECT_EQ(run.call("main", "plugin:app|set_start_at_login", Json{{"enabled", false}}),
+            resolved(nullptr));
+  EXPECT_FALSE(run.desktop().at_login);
+
+  EXPECT_EQ(
+      run.call("main", "plugin:app|set_start_at_login", Json{{"enabled", "yes"}}),
+      rejected("invalid args `enabled` for command `set_start_at_login`: expected a boolean"));
+  run.desktop().login_error = "cannot write the entry";
+  EXPECT_EQ(run.call("main", "plugin:app|set_start_at_login", Json{{"enabled", true}}),
+            rejected("cannot write the entry"));
+  EXPECT_FALSE(run.desktop().at_login);
 }
 
 }  // namespace

@@ -375,6 +375,42 @@ TEST(Application, AStartWhileRunningBringsTheWindowsToTheFrontAndOpensNothingNew
   EXPECT_EQ(std::count(run.log->events.begin(), run.log->events.end(), "open main"), 1);
 }
 
+// The arguments of each start reach the start handler: the first start's once the setup step has
+// run and the window has its first document, a later one's after the windows have come to the
+// front.
+TEST(Application, EachStartsArgumentsReachTheStartHandlerAfterItsWindows) {
+  for (const bool again : {false, true}) {
+    SCOPED_TRACE(again ? "a second start" : "the first start");
+    Harness run;
+    run.log->reopen_after_ready = again;
+    run.log->reopen_arguments = {"https://app.example/b"};
+    Builder builder;
+    builder.setup([&](Application&) -> Expected<Ok> {
+      run.log->events.push_back("setup");
+      return Ok{};
+    });
+    builder.on_start([&](Application&, std::span<const std::string> arguments) {
+      std::string line = "start";
+      for (const auto& argument : arguments) line += " " + argument;
+      const auto& calls = run.log->windows.at(0).first->calls();
+      if (!calls.empty()) line += " after " + calls.back();
+      run.log->events.push_back(line);
+    });
+    Context context = context_with({window("main")});
+    context.arguments = {"https://app.example/a"};
+    auto app = run.build(std::move(context), std::move(builder));
+    ASSERT_TRUE(app);
+    app.value().run_loop();
+    std::vector<std::string> expected{"prepare", "run", "open main", "setup"};
+    if (again) expected.push_back("start https://app.example/b after show");
+    EXPECT_EQ(run.log->events, expected);
+    run.log->windows.at(0).second.on_document("demoapp://localhost/index.html");
+    run.log->windows.at(0).second.on_document("demoapp://localhost/index.html");
+    expected.push_back(std::string("start https://app.example/a") + (again ? " after show" : ""));
+    EXPECT_EQ(run.log->events, expected);
+  }
+}
+
 TEST(Application, ReportsAPlatformThatCannotBePrepared) {
   Harness run;
   run.log->prepare_error = "cannot open a display";

@@ -21,6 +21,7 @@ struct Watched {
   std::vector<Json> told;
   std::vector<std::string> logged;
   std::vector<std::string> sign_ins;  // where the sign-in windows opened
+  std::vector<std::string> phases;    // as the window was told them: "loading", "failed: <why>"
   FrameWatch watch{"https://app.example/", 8000ms,
                    FrameWatch::Hooks{
                        .now = [this] { return now; },
@@ -28,6 +29,12 @@ struct Watched {
                        .in_sight = [this] { return in_sight; },
                        .tell = [this](const Json& m) { told.push_back(m); },
                        .log = [this](const std::string& l) { logged.push_back(l); },
+                       .phase =
+                           [this](FramePhase p, const std::string& why) {
+                             phases.push_back(p == FramePhase::loading  ? "loading"
+                                              : p == FramePhase::loaded ? "loaded"
+                                                                        : "failed: " + why);
+                           },
                        .open_sign_in = [this](const std::string& u) { sign_ins.push_back(u); },
                    }};
 
@@ -72,6 +79,22 @@ TEST(FrameWatch, TellsThePageOnceTheDocumentHasArrivedAndThenWatchesNoMore) {
   w.request(8, {failed(LoadError::unreachable)});
   EXPECT_EQ(w.told.size(), 1u);
   EXPECT_TRUE(w.logged.empty());
+}
+
+// What the window tells a screen reader: each try, and how it ended.
+TEST(FrameWatch, TellsTheWindowEachTryAndItsVerdict) {
+  Watched w;
+  w.watch.document_replaced(false);
+  w.request(1, {failed(LoadError::unreachable)});
+  ASSERT_EQ(w.phases.size(), 2u);
+  EXPECT_EQ(w.phases[0], "loading");
+  EXPECT_EQ(w.phases[1], "failed: " + w.last().value("reason", std::string("?")));
+  // Try Again, which loads and arrives.
+  w.request(2, {kOk, kDone});
+  EXPECT_EQ(w.phases, (std::vector<std::string>{w.phases[0], w.phases[1], "loading", "loaded"}));
+  // The application's own requests afterwards say nothing.
+  w.request(3, {failed(LoadError::unreachable)});
+  EXPECT_EQ(w.phases.size(), 4u);
 }
 
 TEST(FrameWatch, AFailureIsToldWithItsReasonAndTriedAgainOnTheBackoff) {
@@ -401,6 +424,7 @@ Outcome run(const std::vector<At>& reports, std::chrono::milliseconds until) {
                            .in_sight = [] { return true; },
                            .tell = [&w](const Json& m) { w.told.push_back(m); },
                            .log = [](const std::string&) {},
+                           .phase = [](FramePhase, const std::string&) {},
                            .open_sign_in = [](const std::string&) {},
                        }};
   const auto start = w.now;

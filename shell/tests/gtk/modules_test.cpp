@@ -121,7 +121,7 @@ class ModulesOnARealView : public testing::GtkTest {
               ASSERT_TRUE(window);
               windows_.push_back(window.value());
             },
-        .reopen = [] {},
+        .reopen = [](std::vector<std::string>) {},
     });
   }
 

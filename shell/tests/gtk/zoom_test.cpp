@@ -197,7 +197,7 @@ TEST_F(ZoomKeys, AWindowThatTurnsThemOnZoomsAndTheNextWindowStartsAtItsLevel) {
                   });
             });
           },
-      .reopen = [] {},
+      .reopen = [](std::vector<std::string>) {},
   });
   if (deadline_) g_source_remove(deadline_);
   // 1.0 at first; Ctrl+Plus; the next window starts there; Ctrl+0; Ctrl+Minus; Ctrl-wheel up.

@@ -120,7 +120,7 @@ int FakeBackend::run_impl(LoopEvents events) {
   events.ready();
   run_posted_work();
   if (log_->reopen_after_ready) {
-    events.reopen();
+    events.reopen(log_->reopen_arguments);
     run_posted_work();
   }
   return 0;

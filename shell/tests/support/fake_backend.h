@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,18 +28,27 @@ class FakeDesktop final : public Desktop {
  public:
   std::unique_ptr<TrayItem> add_tray_item(const TrayState& state, TrayEvents events) override;
   void set_launcher(const LauncherState& state) override { launcher.push_back(state); }
+  bool starts_at_login() const override { return at_login; }
+  Expected<Ok> set_start_at_login(bool on) override {
+    if (login_error) return Error{*login_error};
+    at_login = on;
+    return Ok{};
+  }
 
   std::vector<std::shared_ptr<FakeTray>> trays;  // in the order they were added, gone ones too
   std::vector<LauncherState> launcher;           // every state sent
+  bool at_login = false;
+  std::optional<std::string> login_error;  // set to make turning it on or off fail
 };
 
 struct FakeBackendLog {
   FakeDesktop desktop;
   std::vector<std::string> events;  // "prepare", "open main", "quit", ...
   std::vector<std::pair<std::shared_ptr<FakeWindow>, WindowWiring>> windows;
-  std::optional<std::string> prepare_error;  // set to make prepare fail
-  std::optional<std::string> open_error;     // set to make every window fail to open
-  bool reopen_after_ready = false;           // as if the user started the application again
+  std::optional<std::string> prepare_error;   // set to make prepare fail
+  std::optional<std::string> open_error;      // set to make every window fail to open
+  bool reopen_after_ready = false;            // as if the user started the application again
+  std::vector<std::string> reopen_arguments;  // what that second start was given
   std::vector<std::string_view> unsupported_settings;  // what the fake platform cannot honour
   std::function<void()> quit_requested;                // as the platform got it: Quit, or a signal
 };

@@ -99,7 +99,8 @@ std::unique_ptr<AppProcess> AppProcess::start(Desktop& desktop, AppOptions optio
   child.env["XDG_DATA_HOME"] = app->options_.data_home;
   if (app->options_.cache_home.empty()) app->options_.cache_home = app->dir_.file("cache");
   child.env["XDG_CACHE_HOME"] = app->options_.cache_home;
-  child.env["XDG_CONFIG_HOME"] = app->dir_.file("config");
+  if (app->options_.config_home.empty()) app->options_.config_home = app->dir_.file("config");
+  child.env["XDG_CONFIG_HOME"] = app->options_.config_home;
   child.env["HOME"] = app->dir_.path();
   child.env["QUILLMOOR_PROBE_SOCKET"] = app->dir_.file("probe");
   child.env["QUILLMOOR_TEST_OPENER_LOG"] = app->dir_.file("opener.log");
@@ -113,7 +114,9 @@ std::unique_ptr<AppProcess> AppProcess::start(Desktop& desktop, AppOptions optio
   for (const auto& [name, value] : app->options_.env) child.env[name] = value;
   child.stderr_path = app->dir_.file("stderr");
   child.stdout_path = app->dir_.file("stdout");
-  app->child_ = ChildProcess::start({app->options_.binary}, child);
+  std::vector<std::string> command{app->options_.binary};
+  command.insert(command.end(), app->options_.arguments.begin(), app->options_.arguments.end());
+  app->child_ = ChildProcess::start(command, child);
   if (!app->child_) return nullptr;
   return app;
 }

@@ -33,6 +33,8 @@ struct AppOptions {
   std::string binary = QUILLMOOR_E2E_BINARY;
   std::string data_home;               // empty: a fresh folder; set it to keep web data
   std::string cache_home;              // likewise, for the web view's caches
+  std::string config_home;             // likewise, for the desktop's settings (autostart)
+  std::vector<std::string> arguments;  // after the program's name
   std::string opener_mode = "record";  // of the recording opener: record, fail or hang
   // Set on top of the test's own environment.
   std::map<std::string, std::string> env;
@@ -91,6 +93,7 @@ class AppProcess {
   // Kills the program's web processes and waits until they are gone.
   bool kill_web_processes();
   const std::string& data_home() const { return options_.data_home; }
+  const std::string& config_home() const { return options_.config_home; }
 
  private:
   std::optional<Json> request(const Json& request, std::chrono::milliseconds timeout);

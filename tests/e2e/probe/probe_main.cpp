@@ -28,8 +28,9 @@ shell::Reply recorded(shell::Reply reply, std::string name) {
 
 }  // namespace
 
-int main() {
-  quillmoor::run([](shell::Builder& builder, const quillmoor::PresenceSlot& presence) {
+int main(int argc, char** argv) {
+  quillmoor::run(quillmoor::arguments_of(argc, argv), [](shell::Builder& builder,
+                                                         const quillmoor::PresenceSlot& presence) {
     auto counts = std::make_shared<quillmoor::test::CommandCounts>();
     auto real = quillmoor::make_command_handler(quillmoor::configured_opener(), presence);
     builder.command_handler([counts, real = std::move(real)](shell::Invocation& call) {

@@ -20,6 +20,16 @@ void collect_labels(GtkWidget* widget, nlohmann::json& labels) {
 
 }  // namespace
 
+// A property of the window's own accessible object, as a screen reader gets it. GTK 4.8 has no
+// getter; its test check hands back the value that differs from the one it was given, and no
+// value of the window's is a lone control character.
+std::string accessible_property(GtkWindow* window, GtkAccessibleProperty property) {
+  char* value = gtk_test_accessible_check_property(GTK_ACCESSIBLE(window), property, "\x01");
+  std::string text = value ? value : "";
+  g_free(value);
+  return text;
+}
+
 nlohmann::json toplevel_windows() {
   nlohmann::json windows = nlohmann::json::array();
   GListModel* toplevels = gtk_window_get_toplevels();
@@ -30,10 +40,14 @@ nlohmann::json toplevel_windows() {
       nlohmann::json labels = nlohmann::json::object();
       if (GtkWidget* bar = gtk_window_get_titlebar(window)) collect_labels(bar, labels);
       GskRenderer* renderer = gtk_native_get_renderer(GTK_NATIVE(window));
-      windows.push_back({{"title", title ? title : ""},
-                         {"decorated", static_cast<bool>(gtk_window_get_decorated(window))},
-                         {"header", labels},
-                         {"renderer", renderer ? G_OBJECT_TYPE_NAME(renderer) : ""}});
+      windows.push_back(
+          {{"title", title ? title : ""},
+           {"decorated", static_cast<bool>(gtk_window_get_decorated(window))},
+           {"header", labels},
+           {"renderer", renderer ? G_OBJECT_TYPE_NAME(renderer) : ""},
+           {"accessible",
+            {{"name", accessible_property(window, GTK_ACCESSIBLE_PROPERTY_LABEL)},
+             {"description", accessible_property(window, GTK_ACCESSIBLE_PROPERTY_DESCRIPTION)}}}});
     }
     g_object_unref(window);
   }

@@ -8,7 +8,8 @@ namespace quillmoor::test {
 
 // [{"title": ..., "decorated": bool,
 //   "header": {"<label name>": {"text": ..., "visible": bool}, ...},
-//   "renderer": "<the GSK renderer's type name>"}, ...]
+//   "renderer": "<the GSK renderer's type name>",
+//    "accessible": {"name": ..., "description": ...}}, ...]
 nlohmann::json toplevel_windows();
 
 }  // namespace quillmoor::test

@@ -1,0 +1,33 @@
+#include "shell/backend/accessible_window.h"
+
+#include <algorithm>
+
+namespace shell {
+
+namespace {
+
+constexpr std::string_view kDash = " \u2014 ";
+
+bool blank(std::string_view text) {
+  return std::ranges::all_of(text, [](unsigned char c) { return c <= ' '; });
+}
+
+}  // namespace
+
+AccessibleWindowText accessible_window_text(const AccessibleWindowFacts& facts) {
+  const std::string product(facts.product_name);
+  switch (facts.phase) {
+    case FramePhase::loading:
+      return {product + std::string(kDash) + "loading", ""};
+    case FramePhase::failed:
+      return {product + std::string(kDash) + "connection failed",
+              blank(facts.reason) ? "" : std::string(facts.reason)};
+    case FramePhase::loaded:
+      break;
+  }
+  // A title that says nothing more than the product's name is not said twice.
+  if (blank(facts.title) || facts.title == facts.product_name) return {product, ""};
+  return {product + std::string(kDash) + std::string(facts.title), ""};
+}
+
+}  // namespace shell
