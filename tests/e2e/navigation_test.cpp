@@ -2,6 +2,8 @@
 // leave it go to the user's browser once, its own links stay in the frame, and nothing puts a
 // foreign page in the window.
 
+#include <algorithm>
+
 #include "e2e_fixture.h"
 
 namespace quillmoor::test {
@@ -169,7 +171,13 @@ TEST_F(NavigationTest, AWindowOpenWithoutASizeGoesToTheBrowserAndOpensNoWindow) 
   EXPECT_EQ(app->opened_before_sentinel(), std::vector<std::string>{});
 
   click_element(*app, "open-plain");
-  EXPECT_TRUE(eventually([&] { return !app->opener_calls().empty(); }, 10s));
+  // The opening travels apart from the sentinel's page call: it is awaited itself first.
+  EXPECT_TRUE(eventually(
+      [&] {
+        const auto urls = app->opened_urls();
+        return std::ranges::find(urls, "https://example.org/plain-window") != urls.end();
+      },
+      10s));
   EXPECT_EQ(app->opened_before_sentinel(),
             std::vector<std::string>{"https://example.org/plain-window"});
   EXPECT_EQ(desktop->managed_windows().size(), windows);
