@@ -121,8 +121,8 @@ RendererChoice choose_display_renderer() {
   if (!user.gtk && facts.gpu_device) renderer = gl_renderer_string(gdk_display_get_default());
   if (renderer) facts.renderer = *renderer;
   const RendererChoice choice = choose_renderer(user, facts);
-  if (choice.gtk == Renderer::software) {
-    g_setenv(kRendererVariable, "cairo", TRUE);
+  if (choice.gtk != Renderer::platform_default) {
+    g_setenv(kRendererVariable, choice.gtk == Renderer::software ? "cairo" : "gl", TRUE);
     variable_is_ours = true;
   }
   return choice;

@@ -11,8 +11,9 @@ namespace shell::gtk {
 void prepare_display_renderer();
 
 // Once the display is open: reads the user's GSK_RENDERER and SHELL_WEB_ACCELERATION and what the
-// display's GL is, decides, and, for drawing on the CPU, has GTK draw its first window with its
-// cairo renderer. The web views carry out the choice's WebKit half.
+// display's GL is, decides, and, where the program chooses GTK's renderer, has GTK draw its first
+// window with the renderer it names (cairo or GL). The web views carry out the choice's WebKit
+// half.
 RendererChoice choose_display_renderer();
 
 // GTK takes its renderer choice once, when the first window is realized: after that the

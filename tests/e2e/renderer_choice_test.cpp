@@ -58,7 +58,7 @@ TEST_F(RendererChoiceTest, EachPairOfRenderersIsTheUsersToPickWithoutARebuild) {
     bool composited;
   } cases[] = {
       // The program's own choice where GL would be a software rasteriser.
-      {{}, cairo, false},
+      {{}, gl, false},
       {{{"GSK_RENDERER", "cairo"}, {"SHELL_WEB_ACCELERATION", "never"}}, cairo, false},
       {{{"GSK_RENDERER", "cairo"}, {"SHELL_WEB_ACCELERATION", "always"}}, cairo, true},
       {{{"GSK_RENDERER", "gl"}, {"SHELL_WEB_ACCELERATION", "never"}}, gl, false},
@@ -66,9 +66,9 @@ TEST_F(RendererChoiceTest, EachPairOfRenderersIsTheUsersToPickWithoutARebuild) {
       // GTK's renderer alone: WebKit keeps its own default, which composites.
       {{{"GSK_RENDERER", "gl"}}, gl, true},
       // WebKit's alone, over the program's choice for GTK.
-      {{{"SHELL_WEB_ACCELERATION", "always"}}, cairo, true},
+      {{{"SHELL_WEB_ACCELERATION", "always"}}, gl, true},
       // A word the program does not know leaves the choice to it, and says so.
-      {{{"SHELL_WEB_ACCELERATION", "sometimes"}}, cairo, false},
+      {{{"SHELL_WEB_ACCELERATION", "sometimes"}}, gl, false},
   };
   for (const auto& c : cases) {
     std::string trace;

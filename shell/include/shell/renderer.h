@@ -1,16 +1,19 @@
 #pragma once
 // Which renderers draw the window: GTK's, and WebKit's compositing of the pages. On a machine
-// without a GPU, OpenGL runs on a software rasteriser: every frame then goes through a CPU
-// emulation of a GPU, and every cold start compiles shaders, while a plain CPU renderer draws the
-// same frames sooner and with less memory. On real hardware GL stays.
+// without a GPU, OpenGL runs on a software rasteriser. There, as measured (bench/interaction.sh),
+// WebKit's pages answer keys, clicks and scrolling soonest when WebKit draws them on the CPU and
+// GTK puts them on the screen with GL: WebKit's own GL compositing over the rasteriser is the
+// slowest, and GTK's cairo renderer lets clicks overtake the keys typed before them. On real
+// hardware both keep their defaults.
 
 #include <optional>
 #include <string_view>
 
 namespace shell {
 
-// GTK's renderer: the platform's own pick (or the user's GSK_RENDERER), or its cairo renderer.
-enum class Renderer { platform_default, software };
+// GTK's renderer: the platform's own pick (or the user's GSK_RENDERER), its cairo renderer, or its
+// GL renderer.
+enum class Renderer { platform_default, software, gl };
 
 // WebKit's hardware acceleration policy for the pages: WebKit's default, or set either way.
 enum class WebAcceleration { platform_default, always, never };
@@ -24,7 +27,7 @@ struct RendererChoice {
 
 // What the program draws with where GL would be a software rasteriser and the user chose
 // nothing. The one place to change when measurements favour another pair.
-inline constexpr RendererChoice kSoftwareGlChoice{Renderer::software, WebAcceleration::never};
+inline constexpr RendererChoice kSoftwareGlChoice{Renderer::gl, WebAcceleration::never};
 
 // Whether an OpenGL renderer string names a software rasteriser (Mesa's llvmpipe, softpipe,
 // swrast, lavapipe, or a "software rasterizer").
