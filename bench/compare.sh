@@ -75,7 +75,7 @@ programs=("quillmoor||$build/quillmoor")
 if [[ $skip != *" floor "* ]]; then
   floor_env=""
   [[ -d /dev/dri || -e /dev/nvidiactl ]] ||
-    floor_env="GSK_RENDERER=cairo,GDK_DEBUG=gl-disable,WEBKIT_DISABLE_COMPOSITING_MODE=1"
+    floor_env="GSK_RENDERER=gl,WEBKIT_DISABLE_COMPOSITING_MODE=1"
   programs+=("floor|$floor_env|$build/bench/bench_bare_window --open $url/ --trust $cert")
 fi
 if [[ $chromium != none && -x $chromium ]]; then

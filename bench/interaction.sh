@@ -6,18 +6,21 @@
 # against the floor. See README.md, "Interaction".
 #
 # Usage: interaction.sh --build DIR [--rounds N] [--cpus LIST] [--load N] [--smoke]
-#                       [--results FILE]
+#                       [--browser PATH|none] [--only NAME,...] [--results FILE]
 #   --build    a build made like scripts/run's (see sample_server.sh)
 #   --rounds   how many times every cell is measured (2)
 #   --cpus     the processors the display, the programs and the background load share (the
 #              first four, or all but one on a smaller machine); the probe runs on another one
 #   --load     busy loops in the loaded half, spread over --cpus (one per processor of --cpus)
 #   --smoke    a few keys, clicks and steps per cell, one round: shows the run works end to end
+#   --browser  a browser whose app window is measured beside the others (Chromium's flags;
+#              /usr/bin/chromium where it is installed), or none
+#   --only     the programs to measure, by name (cairo-never, ..., floor, browser); all by default
 #   --results  the raw records, one JSON line per cell (a temporary file by default)
 set -euo pipefail
 
 usage() {
-  echo "usage: $0 --build DIR [--rounds N] [--cpus LIST] [--load N] [--smoke] [--results FILE]" >&2
+  echo "usage: $0 --build DIR [--rounds N] [--cpus LIST] [--load N] [--smoke] [--browser PATH|none] [--only NAME,...] [--results FILE]" >&2
   exit 2
 }
 
@@ -27,6 +30,8 @@ cpus=""
 load=""
 smoke=0
 results=""
+browser=/usr/bin/chromium
+only=""
 while [[ $# -gt 0 ]]; do
   case $1 in
     --build) [[ $# -ge 2 ]] || usage; build=$2; shift 2 ;;
@@ -35,6 +40,8 @@ while [[ $# -gt 0 ]]; do
     --load) [[ $# -ge 2 && $2 =~ ^[0-9]+$ ]] || usage; load=$2; shift 2 ;;
     --smoke) smoke=1; shift ;;
     --results) [[ $# -ge 2 ]] || usage; results=$2; shift 2 ;;
+    --browser) [[ $# -ge 2 ]] || usage; browser=$2; shift 2 ;;
+    --only) [[ $# -ge 2 ]] || usage; only=$2; shift 2 ;;
     *) usage ;;
   esac
 done
@@ -90,6 +97,15 @@ choices=(
   "gl-always:GSK_RENDERER=gl SHELL_WEB_ACCELERATION=always"
   "floor:"
 )
+[[ $browser == none || ! -x $browser ]] || choices+=("browser:")
+if [[ -n $only ]]; then
+  kept=()
+  for choice in "${choices[@]}"; do
+    [[ ",$only," == *",${choice%%:*},"* ]] && kept+=("$choice")
+  done
+  ((${#kept[@]})) || { echo "$0: --only $only names no program" >&2; exit 2; }
+  choices=("${kept[@]}")
+fi
 pages=(admin plain)
 
 work=$(mktemp -d)
@@ -119,6 +135,8 @@ isolate_environment "$work"
 unset GSK_RENDERER SHELL_WEB_ACCELERATION GDK_DEBUG WEBKIT_DISABLE_COMPOSITING_MODE \
   WEBKIT_FORCE_COMPOSITING_MODE
 start_sample_server "$work"
+bench_spki=$(openssl x509 -in "$bench_cert" -noout -pubkey | openssl pkey -pubin -outform der |
+  openssl dgst -sha256 -binary | base64)
 start_display "$work"
 taskset -apc "$cpus" "$bench_xvfb_pid" >/dev/null
 start_window_manager "$work"
@@ -146,6 +164,13 @@ cell() {
   wait_for_event "$work/events" "ok home /bench/$page"
   if [[ $name == floor ]]; then
     command=("$floor" --open "https://127.0.0.1:$bench_port/" --trust "$bench_cert")
+  elif [[ $name == browser ]]; then
+    # An app window of the browser's own defaults, trusting the loopback certificate by the hash
+    # of its public key, in a fresh profile.
+    command=("$browser" --no-sandbox --no-first-run --no-default-browser-check
+      --disable-background-networking --disable-component-update --disable-sync
+      --ignore-certificate-errors-spki-list="$bench_spki" --window-size=1000,600
+      --app="https://127.0.0.1:$bench_port/" --user-data-dir="$run/browser")
   else
     command=("$quillmoor")
   fi
