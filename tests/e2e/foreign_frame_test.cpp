@@ -206,6 +206,43 @@ TEST_F(ForeignFrameTest, OneClickOpeningManyPopupsOpensOne) {
   EXPECT_EQ(app->popup_views()["made"], 1);
 }
 
+// A stranger's click that opens the application's own pages (its links are on the page, a
+// browser would open them too) opens one window of the program, as the application's own link
+// would: headed by the site, with no page API, and one window for one click, however many the
+// handler asks for.
+TEST_F(ForeignFrameTest, OneClickOnTheApplicationsOwnPageOpensOneWindowWithoutThePageApi) {
+  const std::string page = remote->origin() + "/own/page?via=stranger";
+  on_click_in_widget("window.opened = 0; for (let i = 0; i < 50; ++i) { if (window.open('" + page +
+                     "&n=' + i)) ++window.opened; }");
+  EXPECT_EQ(in_widget("return window.opened;")["value"], 1);
+  const std::string prefix = "log own-window ";
+  auto line = remote->wait_line(
+      [&](std::string_view l) {
+        return l.starts_with(prefix) && l.find("\"via\":\"stranger\"") != std::string_view::npos;
+      },
+      20s);
+  ASSERT_TRUE(line) << app->standard_error();
+  const Json report = Json::parse(line->substr(prefix.size()), nullptr, false);
+  EXPECT_EQ(report["api"], "undefined") << report.dump();
+  EXPECT_EQ(report["webkit"], "undefined") << report.dump();
+  const std::string site = "127.0.0.1:" + std::to_string(remote->port());
+  std::optional<Json> shown;
+  EXPECT_TRUE(eventually(
+      [&] {
+        for (const auto& window : app->windows()) {
+          if (window["title"] == site + " \u2014 Own page stranger") shown = window;
+        }
+        return shown.has_value();
+      },
+      10s))
+      << app->windows().dump();
+  if (shown) {
+    EXPECT_EQ((*shown)["header"]["site"]["text"], site) << shown->dump();
+  }
+  EXPECT_EQ(desktop->managed_windows().size(), 2u);
+  expect_host_page_kept();
+}
+
 TEST_F(ForeignFrameTest, ThePopupsOpenAtOnceAreBounded) {
   const std::string page = widget_host->url("/page2");
   ASSERT_EQ(in_widget("window.popups = []; window.clicks = 0;"
