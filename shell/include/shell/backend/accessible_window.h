@@ -19,8 +19,9 @@ struct AccessibleWindowFacts {
 };
 
 struct AccessibleWindowText {
-  std::string name;         // "Quillmoor — loading", "Quillmoor — Inbox"
-  std::string description;  // the failure's reason; empty otherwise
+  // "Quillmoor — loading", "Quillmoor — connection failed: <reason>", "Quillmoor — Inbox"
+  std::string name;
+  std::string description;  // empty: what a screen reader would repeat after the name
   bool operator==(const AccessibleWindowText&) const = default;
 };
 
