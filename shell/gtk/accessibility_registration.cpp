@@ -55,6 +55,7 @@ void tell(const std::shared_ptr<State>& state) {
   if (state->subscription)
     g_dbus_connection_signal_unsubscribe(state->bus.get(), state->subscription);
   state->subscription = 0;
+  state->bus = {};  // calls on their way keep it until they are answered
   post_to_loop([weak = WeakState(state)] {
     if (auto alive = weak.lock()) alive->registered();
   });
@@ -63,6 +64,7 @@ void tell(const std::shared_ptr<State>& state) {
 // An application the registry lists is a connection of the bus: it is this program's when that
 // connection is this process's.
 void check_application(const std::shared_ptr<State>& state, const char* name) {
+  if (state->told) return;
   g_dbus_connection_call(
       state->bus.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
       "GetConnectionUnixProcessID", g_variant_new("(s)", name), G_VARIANT_TYPE("(u)"),
@@ -130,7 +132,8 @@ void watch_registry(const std::shared_ptr<State>& state) {
 AccessibilityRegistration::AccessibilityRegistration(std::function<void()> registered)
     : state_(std::make_shared<State>()) {
   state_->registered = std::move(registered);
-  // The session bus names the accessibility bus, which is a bus of its own.
+  // The session bus names the accessibility bus, which is a bus of its own. GTK has started it
+  // by now, unless accessibility is off, and then it is not started for this either.
   g_bus_get(
       G_BUS_TYPE_SESSION, state_->cancel.get(),
       +[](GObject*, GAsyncResult* result, gpointer held) {
@@ -141,7 +144,7 @@ AccessibilityRegistration::AccessibilityRegistration(std::function<void()> regis
         if (!state || !session) return;
         g_dbus_connection_call(
             session.get(), "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", nullptr,
-            G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, -1, state->cancel.get(),
+            G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, state->cancel.get(),
             +[](GObject* source, GAsyncResult* result, gpointer held) {
               auto state = take(held);
               GVariant* reply = finish_call(source, result);
