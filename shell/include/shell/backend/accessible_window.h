@@ -1,8 +1,8 @@
 #pragma once
-// What a screen reader hears of a window that frames the remote application: its accessible name
-// and description, which follow the frame's state. The page's own markup says the same inside
-// the web view, but GTK 4.8 does not attach the web view's accessible tree under the window, so
-// the window itself has to say it.
+// What a screen reader hears of a window that frames the remote application: its accessible name,
+// which follows the frame's state. The page's own markup says the same inside the web view, but
+// GTK 4.8 does not attach the web view's accessible tree under the window, so the window itself
+// has to say it.
 
 #include <string>
 #include <string_view>
