@@ -19,9 +19,14 @@ AccessibleWindowText accessible_window_text(const AccessibleWindowFacts& facts) 
   switch (facts.phase) {
     case FramePhase::loading:
       return {product + std::string(kDash) + "loading", ""};
-    case FramePhase::failed:
-      return {product + std::string(kDash) + "connection failed",
-              blank(facts.reason) ? "" : std::string(facts.reason)};
+    case FramePhase::failed: {
+      // A screen reader speaks a change of the active window's name, not of its description:
+      // the reason is in the name, and only there, as the window's role and description follow
+      // its name when the window is announced.
+      std::string name = product + std::string(kDash) + "connection failed";
+      if (blank(facts.reason)) return {name, ""};
+      return {name + ": " + std::string(facts.reason), ""};
+    }
     case FramePhase::loaded:
       break;
   }

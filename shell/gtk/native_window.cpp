@@ -163,6 +163,10 @@ void NativeWindow::build(const WindowSettings& s) {
         },
         this));
     speak_state();
+    // GTK 4.8 names a web view by its type, which is all a screen reader says of it there.
+    gtk_accessible_update_property(GTK_ACCESSIBLE(view_), GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                   title_.c_str(), -1);
+    registration_ = std::make_unique<AccessibilityRegistration>([this] { say_again(); });
   }
   web_process_ = std::make_unique<WebProcessWatch>(view_, wiring_.on_web_process_gone,
                                                    [this](const std::string& url) { load(url); });
@@ -200,6 +204,7 @@ void NativeWindow::build(const WindowSettings& s) {
         window->frame_keys_.reset();
         window->strip_.reset();
         window->text_scale_.reset();
+        window->registration_.reset();
         if (window->wiring_.on_closed) window->wiring_.on_closed();
       },
       this));
@@ -503,6 +508,18 @@ void NativeWindow::speak_state() {
   gtk_accessible_update_property(GTK_ACCESSIBLE(window_.get()), GTK_ACCESSIBLE_PROPERTY_LABEL,
                                  text.name.c_str(), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION,
                                  text.description.c_str(), -1);
+}
+
+// A screen reader takes the window for the active one from a focus report, and speaks its name
+// when that changes: the name is cleared and set again, as a change.
+void NativeWindow::say_again() {
+  GtkWindow* w = window_.get();
+  GtkWidget* focus = gtk_window_get_focus(w);
+  if (!focus || !gtk_widget_get_mapped(GTK_WIDGET(w)) || !gtk_window_is_active(w)) return;
+  gtk_window_set_focus(w, nullptr);
+  gtk_widget_grab_focus(focus);
+  gtk_accessible_update_property(GTK_ACCESSIBLE(w), GTK_ACCESSIBLE_PROPERTY_LABEL, "", -1);
+  speak_state();
 }
 
 void NativeWindow::popup_menu_impl(const std::vector<MenuEntry>& menu, std::optional<MenuPoint> at,

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "accessibility_registration.h"
 #include "editing_keys.h"
 #include "frame_keys.h"
 #include "frame_requests.h"
@@ -73,6 +74,8 @@ class NativeWindow final : public WindowBackend, public std::enable_shared_from_
   void frame_phase_impl(FramePhase phase, const std::string& reason) override;
   // The window's accessible name and description, from the frame's state and its page's title.
   void speak_state();
+  // The focus and the state once more, for a screen reader that missed the first report.
+  void say_again();
   Expected<Pixmap> decode_image_impl(const Bytes& encoded) const override;
   Expected<Pixmap> read_image_impl(const std::string& path) const override;
 
@@ -118,6 +121,7 @@ class NativeWindow final : public WindowBackend, public std::enable_shared_from_
   std::unique_ptr<FrameKeys> frame_keys_;  // none for a window without the page API
   std::unique_ptr<StripPresses> strip_;    // none for a window without a drag strip
   std::unique_ptr<TextScale> text_scale_;
+  std::unique_ptr<AccessibilityRegistration> registration_;  // until the registry lists us
   OwnedActions actions_;
   bool urgent_ = false;
   std::string title_;  // the window's, which its accessible name leads with

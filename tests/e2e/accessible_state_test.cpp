@@ -1,6 +1,6 @@
 // What a screen reader hears of the main window, which GTK 4.8 says for the web view inside it:
-// the window's accessible name and description follow the frame, loading, failed with the
-// failure's reason, and loaded with the application's title.
+// the window's accessible name follows the frame, loading, failed with the failure's reason, and
+// loaded with the application's title.
 
 #include "e2e_fixture.h"
 
@@ -37,7 +37,8 @@ TEST_F(AccessibleStateTest, TheWindowSaysLoadingTheFailureAndTheApplicationsTitl
   ASSERT_TRUE(remote->set_mode("refuse"));
   ASSERT_TRUE(
       app->page_eventually("document.getElementById('error').style.display === 'flex'", 30s));
-  EXPECT_TRUE(says(*app, "Quillmoor \u2014 connection failed", "The server could not be reached."))
+  EXPECT_TRUE(
+      says(*app, "Quillmoor \u2014 connection failed: The server could not be reached.", ""))
       << main_window(*app).dump();
 
   // It comes back by itself, and the window names the application's page.

@@ -5,7 +5,7 @@
 namespace shell {
 namespace {
 
-TEST(AccessibleWindow, TheNameAndDescriptionFollowTheFramesState) {
+TEST(AccessibleWindow, TheNameFollowsTheFramesState) {
   const struct {
     const char* name;
     AccessibleWindowFacts facts;
@@ -17,7 +17,7 @@ TEST(AccessibleWindow, TheNameAndDescriptionFollowTheFramesState) {
        {"Quillmoor \u2014 loading", ""}},
       {"failed with its reason",
        {"Quillmoor", FramePhase::failed, "The server could not be reached.", ""},
-       {"Quillmoor \u2014 connection failed", "The server could not be reached."}},
+       {"Quillmoor \u2014 connection failed: The server could not be reached.", ""}},
       {"failed without one",
        {"Quillmoor", FramePhase::failed, "  ", ""},
        {"Quillmoor \u2014 connection failed", ""}},

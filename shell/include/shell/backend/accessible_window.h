@@ -1,8 +1,8 @@
 #pragma once
-// What a screen reader hears of a window that frames the remote application: its accessible name
-// and description, which follow the frame's state. The page's own markup says the same inside
-// the web view, but GTK 4.8 does not attach the web view's accessible tree under the window, so
-// the window itself has to say it.
+// What a screen reader hears of a window that frames the remote application: its accessible name,
+// which follows the frame's state. The page's own markup says the same inside the web view, but
+// GTK 4.8 does not attach the web view's accessible tree under the window, so the window itself
+// has to say it.
 
 #include <string>
 #include <string_view>
@@ -19,8 +19,9 @@ struct AccessibleWindowFacts {
 };
 
 struct AccessibleWindowText {
-  std::string name;         // "Quillmoor — loading", "Quillmoor — Inbox"
-  std::string description;  // the failure's reason; empty otherwise
+  // "Quillmoor — loading", "Quillmoor — connection failed: <reason>", "Quillmoor — Inbox"
+  std::string name;
+  std::string description;  // empty: what a screen reader would repeat after the name
   bool operator==(const AccessibleWindowText&) const = default;
 };
 
