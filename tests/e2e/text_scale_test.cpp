@@ -7,9 +7,6 @@
 #include "e2e_fixture.h"
 #include "xsettings.h"
 
-// After the fixture: Xlib's macros (Bool, None) would break the test framework's headers.
-#include <X11/Xatom.h>
-
 namespace quillmoor::test {
 namespace {
 
@@ -17,72 +14,17 @@ using namespace std::chrono_literals;
 
 constexpr int kDpi96 = 98304;
 
-// A panel along the top of the screen, `height` high, which the window manager keeps free of
-// other windows: what it leaves is the work area (_NET_WORKAREA).
-class TopPanel {
- public:
-  TopPanel(const std::string& display, int height) : x_(XOpenDisplay(display.c_str())) {
-    if (!x_) return;
-    const int width = DisplayWidth(x_, DefaultScreen(x_));
-    window_ = XCreateSimpleWindow(x_, DefaultRootWindow(x_), 0, 0, width, height, 0, 0, 0);
-    const Atom dock = XInternAtom(x_, "_NET_WM_WINDOW_TYPE_DOCK", False);
-    XChangeProperty(x_, window_, XInternAtom(x_, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
-                    PropModeReplace, reinterpret_cast<const unsigned char*>(&dock), 1);
-    const long strut[12] = {0, 0, height, 0, 0, 0, 0, 0, 0, width - 1, 0, 0};
-    XChangeProperty(x_, window_, XInternAtom(x_, "_NET_WM_STRUT_PARTIAL", False), XA_CARDINAL, 32,
-                    PropModeReplace, reinterpret_cast<const unsigned char*>(strut), 12);
-    XChangeProperty(x_, window_, XInternAtom(x_, "_NET_WM_STRUT", False), XA_CARDINAL, 32,
-                    PropModeReplace, reinterpret_cast<const unsigned char*>(strut), 4);
-    XMapWindow(x_, window_);
-    XFlush(x_);
-  }
-  TopPanel(const TopPanel&) = delete;
-  TopPanel& operator=(const TopPanel&) = delete;
-  ~TopPanel() {
-    if (x_) XCloseDisplay(x_);  // takes the panel with it
-  }
-
-  // The first work area's height, as the window manager publishes it; -1 while it has none.
-  int work_area_height() {
-    if (!x_) return -1;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, remaining = 0;
-    unsigned char* raw = nullptr;
-    if (XGetWindowProperty(x_, DefaultRootWindow(x_), XInternAtom(x_, "_NET_WORKAREA", False), 0, 4,
-                           False, XA_CARDINAL, &type, &format, &count, &remaining,
-                           &raw) != Success) {
-      return -1;
-    }
-    const int height = raw && format == 32 && count == 4
-                           ? static_cast<int>(reinterpret_cast<unsigned long*>(raw)[3])
-                           : -1;
-    if (raw) XFree(raw);
-    return height;
-  }
-
- private:
-  Display* x_ = nullptr;
-  ::Window window_ = 0;
-};
-
 class TextScaleTest : public DesktopTest {
  protected:
   void SetUp() override {}  // each test starts the desktop with the screen it needs
 
   // The desktop, a settings manager at `dpi`, the sample application and the program framing it.
-  void start_at(const std::string& screen, int dpi, int panel = 0) {
+  void start_at(const std::string& screen, int dpi) {
     desktop = Desktop::start(DesktopKind::x11, screen);
     ASSERT_TRUE(desktop) << "no virtual desktop";
     const std::string display = desktop->env().at("DISPLAY");
     settings = XSettings::start(display, {{"Xft/DPI", dpi}});
     ASSERT_TRUE(settings) << "no settings manager";
-    if (panel > 0) {
-      top_panel = std::make_unique<TopPanel>(display, panel);
-      const int height = std::stoi(screen.substr(screen.find('x') + 1));
-      ASSERT_TRUE(eventually([&] { return top_panel->work_area_height() == height - panel; }))
-          << top_panel->work_area_height();
-    }
     ASSERT_TRUE(start_remote());
     app = start_app();
     ASSERT_TRUE(app);
@@ -106,7 +48,6 @@ class TextScaleTest : public DesktopTest {
   }
 
   std::unique_ptr<XSettings> settings;
-  std::unique_ptr<TopPanel> top_panel;
   std::unique_ptr<AppProcess> app;
 };
 
@@ -126,19 +67,17 @@ TEST_F(TextScaleTest, AWindowThatDoesNotFitTheWorkAreaShrinksItsViewportOnThatSi
   const struct {
     const char* name;
     const char* screen;
-    int panel;  // the height of a panel along the top
     Json expected;
   } cases[] = {
-      {"too narrow", "1280x1024x24", 0, Json::array({1280, 900, 853, 600, "20px"})},
-      {"too low", "1920x860x24", 0, Json::array({1500, 860, 1000, 573, "20px"})},
-      {"too small both ways", "1280x800x24", 0, Json::array({1280, 800, 853, 533, "20px"})},
+      {"too narrow", "1280x1024x24", Json::array({1280, 900, 853, 600, "20px"})},
+      {"too low", "1920x860x24", Json::array({1500, 860, 1000, 573, "20px"})},
+      {"too small both ways", "1280x800x24", Json::array({1280, 800, 853, 533, "20px"})},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_NO_FATAL_FAILURE(start_at(c.screen, kDpi96 * 3 / 2, c.panel));
+    ASSERT_NO_FATAL_FAILURE(start_at(c.screen, kDpi96 * 3 / 2));
     EXPECT_TRUE(measures(c.expected)) << measure().dump();
     app.reset();
-    top_panel.reset();
     settings.reset();
     remote.reset();
     desktop.reset();
