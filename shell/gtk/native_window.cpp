@@ -115,7 +115,10 @@ void NativeWindow::build(const WindowSettings& s) {
   editing_ = std::make_unique<EditingKeys>(w, view_);
   if (own_page_) frame_keys_ = std::make_unique<FrameKeys>(w, GTK_OVERLAY(overlay), view_);
   if (s.drag_strip) strip_ = std::make_unique<StripPresses>(w, view, *s.drag_strip);
-  text_scale_ = std::make_unique<TextScale>(view_, s.zoom_hotkeys);
+  text_scale_ = std::make_unique<WindowScale>(
+      w, view_,
+      LogicalSize{static_cast<int>(std::lround(s.width)), static_cast<int>(std::lround(s.height))},
+      s.zoom_hotkeys);
   backend_.notifications().watch(view_, w);
   media_ = std::make_unique<MediaPrompts>(w, view_, backend_.remembered(), backend_.context(),
                                           own_page_ != nullptr);

@@ -120,7 +120,7 @@ class NativeWindow final : public WindowBackend, public std::enable_shared_from_
   std::unique_ptr<EditingKeys> editing_;
   std::unique_ptr<FrameKeys> frame_keys_;  // none for a window without the page API
   std::unique_ptr<StripPresses> strip_;    // none for a window without a drag strip
-  std::unique_ptr<TextScale> text_scale_;
+  std::unique_ptr<WindowScale> text_scale_;
   std::unique_ptr<AccessibilityRegistration> registration_;  // until the registry lists us
   OwnedActions actions_;
   bool urgent_ = false;

@@ -96,9 +96,10 @@ PopupWindow::PopupWindow(Popups& owner, WebKitWebView* opener, GtkWindow* parent
       opener_height_(gtk_widget_get_height(GTK_WIDGET(opener))) {
   // Related: the same web process and network session, so window.opener and cookies work. A
   // user content manager of its own (WebKit makes an empty one): none of the window's scripts.
+  // The opener's settings, copied: the popup zooms its text alone, the opener its whole page.
   view_ = Ref<WebKitWebView>::adopt(WEBKIT_WEB_VIEW(
       g_object_ref_sink(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", opener, "settings",
-                                     webkit_web_view_get_settings(opener), nullptr))));
+                                     text_zoom_settings(opener).get(), nullptr))));
   WebKitWebView* view = view_.get();
   text_scale_ = std::make_unique<TextScale>(view, owner_.zoom_hotkeys());
   decide_as(ViewRole::popup);

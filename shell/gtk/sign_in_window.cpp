@@ -20,10 +20,11 @@ SignInWindow::SignInWindow(GtkWindow* parent, WebKitWebView* main_view, Popups& 
       ended_(std::move(ended)),
       self_(std::make_shared<SignInWindow*>(this)) {
   // Not a related view: WebKit would give it the main view's page scripts, the page API among
-  // them. The network session alone is shared.
+  // them. The network session alone is shared, and the main view's settings are copied: this
+  // view zooms its text alone.
   view_ = Ref<WebKitWebView>::adopt(WEBKIT_WEB_VIEW(g_object_ref_sink(g_object_new(
       WEBKIT_TYPE_WEB_VIEW, "network-session", webkit_web_view_get_network_session(main_view),
-      "settings", webkit_web_view_get_settings(main_view), nullptr))));
+      "settings", text_zoom_settings(main_view).get(), nullptr))));
   WebKitWebView* view = view_.get();
   text_scale_ = std::make_unique<TextScale>(view, popups.zoom_hotkeys());
   connections_.push_back(dispatch_policy(view, sink_, ViewRole::sign_in));

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "shell/backend/drag_strip.h"
+#include "text_scale.h"
 
 namespace shell::gtk {
 
@@ -124,7 +125,10 @@ bool StripPresses::on_strip(GdkEvent* press) const {
   if (!gtk_widget_translate_coordinates(GTK_WIDGET(window_), view_, x - sx, y - sy, &vx, &vy)) {
     return false;
   }
-  return on_drag_strip(strip_, gtk_widget_get_width(view_), vx, vy);
+  // The strip lies over the application's header, which the page's zoom (the desktop's text
+  // scale) makes larger: it is measured in the page's CSS pixels.
+  const double zoom = page_zoom(WEBKIT_WEB_VIEW(view_));
+  return on_drag_strip(strip_, gtk_widget_get_width(view_) / zoom, vx / zoom, vy / zoom);
 }
 
 void StripPresses::drag() {

@@ -73,13 +73,14 @@ Rgb Image::at(int x, int y) const {
   return {rgb[i], rgb[i + 1], rgb[i + 2]};
 }
 
-std::optional<std::string> start_xvfb(std::optional<ChildProcess>& xvfb) {
+std::optional<std::string> start_xvfb(std::optional<ChildProcess>& xvfb,
+                                      const std::string& screen) {
   int fds[2];
   if (pipe(fds) != 0) return std::nullopt;
   ChildProcess::Options xvfb_options;
   xvfb_options.pass_fd = fds[1];
   xvfb = ChildProcess::start(
-      {"Xvfb", "-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset"},
+      {"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"},
       xvfb_options);
   close(fds[1]);
   std::string number;
@@ -90,11 +91,11 @@ std::optional<std::string> start_xvfb(std::optional<ChildProcess>& xvfb) {
   return ":" + number;
 }
 
-std::unique_ptr<Desktop> Desktop::start(DesktopKind kind) {
+std::unique_ptr<Desktop> Desktop::start(DesktopKind kind, const std::string& x_screen) {
   auto desktop = std::make_unique<Desktop>();
   desktop->kind_ = kind;
   const bool started =
-      kind == DesktopKind::wayland ? desktop->start_wayland() : desktop->start_x11();
+      kind == DesktopKind::wayland ? desktop->start_wayland() : desktop->start_x11(x_screen);
   if (!started) return nullptr;
   return desktop;
 }
@@ -110,8 +111,8 @@ bool Desktop::start_bus() {
   return bus_ && eventually([&] { return std::filesystem::exists(dir_.file("bus")); }, 10s);
 }
 
-bool Desktop::start_x11() {
-  auto display = start_xvfb(xvfb_);
+bool Desktop::start_x11(const std::string& screen) {
+  auto display = start_xvfb(xvfb_, screen);
   if (!display) return false;
   display_ = *display;
 

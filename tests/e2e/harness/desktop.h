@@ -50,8 +50,12 @@ struct Image {
   Rgb at(int x, int y) const;
 };
 
+// The virtual X screen a desktop has unless a test asks for another: Xvfb's WIDTHxHEIGHTxDEPTH.
+inline constexpr const char* kScreen = "1280x800x24";
+
 // A virtual X display in `xvfb`; its name (":N"), or nothing.
-std::optional<std::string> start_xvfb(std::optional<ChildProcess>& xvfb);
+std::optional<std::string> start_xvfb(std::optional<ChildProcess>& xvfb,
+                                      const std::string& screen = kScreen);
 
 struct SizeHints {
   int min_width = -1, min_height = -1, max_width = -1, max_height = -1;
@@ -59,7 +63,9 @@ struct SizeHints {
 
 class Desktop {
  public:
-  static std::unique_ptr<Desktop> start(DesktopKind kind = requested_desktop_kind());
+  // `x_screen`: the X display's screen, as start_xvfb takes it.
+  static std::unique_ptr<Desktop> start(DesktopKind kind = requested_desktop_kind(),
+                                        const std::string& x_screen = kScreen);
   Desktop() = default;  // use start()
   Desktop(const Desktop&) = delete;
   Desktop& operator=(const Desktop&) = delete;
@@ -108,7 +114,7 @@ class Desktop {
 
  private:
   bool start_bus();
-  bool start_x11();
+  bool start_x11(const std::string& screen);
   bool start_wayland();
   bool x11_only(const char* what);
   bool seat(const std::string& command);

@@ -7,7 +7,7 @@
 
 namespace shell {
 
-// Whether (x, y), in the window's logical pixels, is on the strip of a window `width` wide.
+// Whether (x, y), in the page's CSS pixels, is on the strip of a page `width` wide.
 bool on_drag_strip(const DragStrip& strip, double width, double x, double y);
 
 // What the backend is told of each pointer or key event while the strip may hold a press.
