@@ -49,10 +49,10 @@ TEST_F(LinkSchemeTest, ASchemeLinkOpensItsPathAndOneThatNamesAHostIsRefused) {
     std::string link;
     const char* reason;
   } refused[] = {
-      {"quillmoor://" + foreign, "names no host"},
-      {"quillmoor:@" + foreign, "reads as a user name"},
-      {"quillmoor:/\\" + foreign, "holds a backslash"},
-      {"quillmoor:\\\\" + foreign, "holds a backslash"},
+      {"quillmoor://" + foreign, "a link of its scheme names no host"},
+      {"quillmoor:@" + foreign, "it reads as a user name"},
+      {"quillmoor:/\\" + foreign, "it holds a backslash"},
+      {"quillmoor:\\\\" + foreign, "it holds a backslash"},
   };
   for (const auto& c : refused) start_again_with(c.link);
   // The sentinel, down the same path: a scheme link of the application's own root.
