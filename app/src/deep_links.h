@@ -1,5 +1,6 @@
 #pragma once
-// Links into the remote application given to a start of the program (`quillmoor <url>`): the
+// Links into the remote application given to a start of the program (`quillmoor <url>`, or
+// `quillmoor quillmoor:<path>` as the desktop starts it for a link of the program's scheme): the
 // window's frame goes there, the first start's once the host page listens, a later start's at
 // once, through the single-instance activation.
 
@@ -8,6 +9,10 @@
 #include "shell/app.h"
 
 namespace quillmoor {
+
+// The program's own link scheme, as the desktop entry registers it: `quillmoor:inbox` is
+// https://<remote host>/inbox.
+inline constexpr const char* kLinkScheme = "quillmoor";
 
 // The page-API event that tells the host page where to take its frame: {url}.
 inline constexpr const char* kLinkEvent = "quillmoor://link";

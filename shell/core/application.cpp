@@ -7,8 +7,10 @@
 #include "origin.h"
 #include "page_call.h"
 #include "plugin_page_scripts.h"
+#include "shell/backend/quiet_start.h"
 #include "shell/backend/site_identity.h"
 #include "shell/backend/web_process_deaths.h"
+#include "shell/deep_link.h"
 #include "shell/fatal.h"
 #include "shell/guarded.h"
 #include "shell/main_loop.h"
@@ -22,9 +24,14 @@ Application::Impl::Impl(Context c, Router r, SetupStep s, std::unique_ptr<Backen
 void Application::Impl::on_ready() {
   if (ready) return;  // a platform that reports readiness twice opens nothing new
   ready = true;
+  const bool at_login = started_at_login(context.arguments);
+  // Asked only at login: the answer may cost a round trip to the session bus.
+  const FirstShow first_show = decide_first_show(
+      {.at_login = at_login, .tray_host = at_login && backend->desktop().tray_host_present()});
   for (const auto& settings : context.windows) {
     if (!settings.create_at_start) continue;
     WindowWiring wiring;
+    wiring.first_show = first_show;
     wiring.content_url = content_url(app_pages_base(context.local_scheme, context.own_pages_url),
                                      settings.content_url);
     wiring.own_page = [this](std::string_view url) -> std::optional<LocalResponse> {
@@ -69,7 +76,10 @@ void Application::Impl::on_ready() {
       modules->document_replaced(label);
       if (watch) watch->document_replaced(has_query(uri, context.gave_up_query));
       // Once there is a page to tell: what the handler tells it is for that page's listeners.
-      if (!std::exchange(first_start_told, true) && on_start) on_start(*owner, context.arguments);
+      // The starts that came meanwhile follow the first, so that the last one's word stands.
+      if (std::exchange(first_start_told, true) || !on_start) return;
+      on_start(*owner, context.arguments);
+      for (const auto& arguments : std::exchange(early_starts, {})) on_start(*owner, arguments);
     };
     wiring.on_focused = [this, slot] { presence->window_focused(Window(*slot)); };
     auto window = backend->open_window(settings, std::move(wiring));
@@ -338,11 +348,19 @@ int Application::run_loop() {
   Impl* impl = impl_.get();
   int status = impl_->backend->run(LoopEvents{
       .ready = [impl] { impl->on_ready(); },
-      // Starting the application again brings its windows to the front.
+      // Starting the application again brings its windows to the front, unless the desktop
+      // started it at login.
       .reopen =
           [impl](std::vector<std::string> arguments) {
-            for (const auto& window : impl->windows) window->show();
-            if (impl->on_start) impl->on_start(*impl->owner, arguments);
+            if (raises_windows(arguments)) {
+              for (const auto& window : impl->windows) window->show();
+            }
+            if (!impl->on_start) return;
+            if (!impl->first_start_told) {
+              impl->early_starts.push_back(std::move(arguments));
+              return;
+            }
+            impl->on_start(*impl->owner, arguments);
           },
   });
   return impl_->requested_exit.value_or(status);

@@ -31,6 +31,9 @@ struct Application::Impl {
   std::optional<int> requested_exit;
   bool ready = false;
   bool first_start_told = false;  // the start handler has had the first start's arguments
+  // Later starts that came before the first document: what they tell a page would go with the
+  // document that is replaced as it commits, so they wait for it, in the order they came.
+  std::vector<std::vector<std::string>> early_starts;
   std::function<void(const std::string&)> open_externally;
   StartHandler on_start;
   // The watched frame's watch, with its window and its one timer.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "shell/deep_link.h"
+
 namespace shell {
 
 namespace {
@@ -49,7 +51,7 @@ Expected<std::string> autostart_entry(std::string_view product_name, std::string
          std::string(product_name) +
          "\n"
          "Exec=" +
-         exec_value(executable) +
+         exec_value(executable) + " " + std::string(kAutostartArgument) +
          "\n"
          "Icon=" +
          std::string(identifier) +

@@ -1,19 +1,70 @@
 #include "shell/deep_link.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "ascii.h"
 #include "origin.h"
 #include "shell/opener_url.h"
 
 namespace shell {
 
+namespace {
+
+// `<scheme>:` at the start of `link`, in any case, as URL schemes are compared.
+bool has_scheme(std::string_view link, std::string_view scheme) {
+  if (scheme.empty() || link.size() <= scheme.size() || link[scheme.size()] != ':') return false;
+  return ascii_iequals(link.substr(0, scheme.size()), scheme);
+}
+
+// The application's URL that a link of the program's scheme stands for, or why there is none.
+// The path is put after the origin's own slash, so nothing in it can become the URL's authority;
+// what a URL parser would still read as one is refused before it gets there.
+Expected<std::string> scheme_link_url(std::string_view link, std::string_view scheme,
+                                      std::string_view app_origin) {
+  std::string_view path = link.substr(scheme.size() + 1);
+  const auto refused = [&](const char* why) {
+    return Error{"the link " + std::string(link) + " is not opened: " + why};
+  };
+  if (path.starts_with("//")) return refused("a link of its scheme names no host");
+  if (path.starts_with('/')) path.remove_prefix(1);
+  // Browsers read a backslash as a slash in an https URL: `/\host` would be `//host`.
+  if (path.find('\\') != std::string_view::npos) return refused("it holds a backslash");
+  if (path.starts_with('/')) return refused("its path may not begin with two slashes");
+  // Put after the origin carelessly, `user@` would make the host a user name before another.
+  const std::string_view first_segment = path.substr(0, path.find_first_of("/?#"));
+  if (first_segment.find('@') != std::string_view::npos) return refused("it reads as a user name");
+  if (std::ranges::any_of(path, [](unsigned char c) { return c <= 0x20 || c == 0x7f; })) {
+    return refused("it holds a space or a control character");
+  }
+  return std::string(app_origin) + "/" + std::string(path);
+}
+
+}  // namespace
+
+bool started_at_login(std::span<const std::string> arguments) {
+  return std::ranges::find(arguments, kAutostartArgument) != arguments.end();
+}
+
 Expected<std::optional<std::string>> deep_link(std::span<const std::string> arguments,
-                                               std::string_view app_origin) {
-  if (arguments.empty()) return std::optional<std::string>();
-  if (arguments.size() > 1)
-    return Error{"one link at most, not " + std::to_string(arguments.size())};
-  const std::string& link = arguments.front();
+                                               std::string_view app_origin,
+                                               std::string_view link_scheme) {
+  std::vector<std::string> links;
+  for (const std::string& argument : arguments) {
+    if (argument != kAutostartArgument) links.push_back(argument);
+  }
+  if (links.empty()) return std::optional<std::string>();
+  if (links.size() > 1) return Error{"one link at most, not " + std::to_string(links.size())};
+  std::string link = links.front();
+  if (has_scheme(link, link_scheme)) {
+    auto url = scheme_link_url(link, link_scheme, app_origin);
+    if (!url) return url.error();
+    link = std::move(url).value();
+  }
   auto url = url_for_opener(link);
   if (!url) return Error{"the link " + link + " is not opened: " + url.error().text};
-  // No local scheme can match: a link never reaches the program's own pages.
+  // No local scheme can match: a link never reaches the program's own pages. A link of the
+  // program's scheme is checked again here, after the opener rule's normalisation.
   if (origin_of("", url.value()) != app_origin) {
     return Error{"the link " + url.value() + " is not opened: it is not on " +
                  std::string(app_origin)};

@@ -1,6 +1,7 @@
 #include "shell/presence.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "presence_rules.h"
 #include "tray_mark.h"
@@ -46,15 +47,33 @@ void Presence::show_tray_icon(Window window, std::string name, std::function<voi
   events.chosen = [this](std::int32_t id) {
     // What the entry said when the menu opened, whatever the focus has done since.
     if (id == kTrayToggleEntry) toggle_window(toggle_);
+    if (id == kTrayStartAtLoginEntry) toggle_start_at_login();
     if (id == kTrayQuitEntry && quit_) quit_();
   };
-  // The window may have been minimised or covered since the menu was last shown.
+  // The window may have been minimised or covered since the menu was last shown, and the
+  // autostart entry written or removed by the page or by hand.
   events.menu_opening = [this] {
     judge_toggle();
+    judge_start_at_login();
     refresh_tray();
   };
   tray_ = desktop_.add_tray_item(TrayState{}, std::move(events));
   judge_toggle();
+  judge_start_at_login();
+  refresh_tray();
+}
+
+void Presence::judge_start_at_login() {
+  starts_at_login_ = desktop_.starts_at_login();
+}
+
+void Presence::toggle_start_at_login() {
+  if (auto done = desktop_.set_start_at_login(!starts_at_login_); !done) {
+    // The menu has no place for the reason: it goes where the program's other failures go, and
+    // the entry goes on telling the truth.
+    std::fprintf(stderr, "start at login: %s\n", done.error().text.c_str());
+  }
+  judge_start_at_login();
   refresh_tray();
 }
 
@@ -83,7 +102,7 @@ void Presence::refresh_tray() {
       state.attention_icon_name = icon_name_;
     }
   }
-  state.menu = tray_menu(name_, toggle_);
+  state.menu = tray_menu(name_, toggle_, starts_at_login_);
   tray_->update(state);
 }
 

@@ -13,14 +13,19 @@ std::string tray_tooltip(std::string_view product, std::int64_t count) {
   return std::to_string(count) + " unread";
 }
 
-std::vector<MenuEntry> tray_menu(std::string_view product, TrayClick toggle) {
+std::vector<MenuEntry> tray_menu(std::string_view product, TrayClick toggle, bool starts_at_login) {
   MenuEntry entry;
   entry.id = kTrayToggleEntry;
   entry.text = (toggle == TrayClick::hide ? "Hide " : "Show ") + std::string(product);
+  MenuEntry at_login;
+  at_login.kind = MenuEntry::Kind::check;
+  at_login.id = kTrayStartAtLoginEntry;
+  at_login.text = "Start at login";
+  at_login.checked = starts_at_login;
   MenuEntry quit;
   quit.id = kTrayQuitEntry;
   quit.text = "Quit";
-  return {entry, quit};
+  return {entry, at_login, quit};
 }
 
 TrayLook tray_look(std::int64_t unread, bool urgent) {

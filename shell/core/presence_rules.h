@@ -25,9 +25,11 @@ std::string tray_tooltip(std::string_view product, std::int64_t count);
 
 inline constexpr std::int32_t kTrayToggleEntry = 1;
 inline constexpr std::int32_t kTrayQuitEntry = 2;
+inline constexpr std::int32_t kTrayStartAtLoginEntry = 3;
 
-// "Show <product>" or "Hide <product>", for what choosing it does, then "Quit".
-std::vector<MenuEntry> tray_menu(std::string_view product, TrayClick toggle);
+// "Show <product>" or "Hide <product>", for what choosing it does; "Start at login", checked
+// while the desktop starts the program at login; then "Quit".
+std::vector<MenuEntry> tray_menu(std::string_view product, TrayClick toggle, bool starts_at_login);
 
 // The mark drawn over the tray icon's corner.
 enum class TrayMark { none, unread, attention };

@@ -51,6 +51,10 @@ std::unique_ptr<TrayItem> GtkDesktop::add_tray_item(const TrayState& state, Tray
                                               std::move(events));
 }
 
+bool GtkDesktop::tray_host_present() const {
+  return tray_host_registered(bus_.get());
+}
+
 void GtkDesktop::set_launcher(const LauncherState& state) {
   launcher_ = state;
   send_launcher();

@@ -27,6 +27,8 @@ class GtkDesktop final : public Desktop {
                const std::string& product_name);
 
   std::unique_ptr<TrayItem> add_tray_item(const TrayState& state, TrayEvents events) override;
+  // The watcher's word (status_notifier.cpp), asked of the bus and waited for.
+  bool tray_host_present() const override;
   void set_launcher(const LauncherState& state) override;
   // The autostart entry: start_at_login.cpp.
   bool starts_at_login() const override;

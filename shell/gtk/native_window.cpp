@@ -238,12 +238,23 @@ void NativeWindow::build(const WindowSettings& s) {
   load(wiring_.content_url);
   if (s.maximized) gtk_window_maximize(w);
   if (s.fullscreen) gtk_window_fullscreen(w);
-  if (s.visible) {
-    if (s.focused) {
-      gtk_window_present(w);
-    } else {
+  if (!s.visible) return;
+  switch (wiring_.first_show) {
+    case FirstShow::hidden:
+      break;
+    case FirstShow::minimized:
+      // Minimised before it is mapped: X11 maps it iconic (WM_HINTS' initial state), so it never
+      // appears in front nor takes the focus; presenting it would ask for both.
+      gtk_window_minimize(w);
       gtk_widget_set_visible(GTK_WIDGET(w), TRUE);
-    }
+      break;
+    case FirstShow::as_set:
+      if (s.focused) {
+        gtk_window_present(w);
+      } else {
+        gtk_widget_set_visible(GTK_WIDGET(w), TRUE);
+      }
+      break;
   }
 }
 

@@ -12,6 +12,9 @@ namespace {
 constexpr const char* kInterface = "org.kde.StatusNotifierItem";
 constexpr const char* kWatcher = "org.kde.StatusNotifierWatcher";
 
+// A watcher that has the bus name answers at once; this only bounds one that hangs.
+constexpr int kHostQueryTimeoutMs = 1000;
+
 constexpr const char* kXml = R"xml(
 <node>
   <interface name="org.kde.StatusNotifierItem">
@@ -75,6 +78,22 @@ const char* status_of(const TrayState& state) {
 }
 
 }  // namespace
+
+bool tray_host_registered(GDBusConnection* bus) {
+  if (!bus) return false;
+  GError* raw = nullptr;
+  using Variant = Owned<GVariant, g_variant_unref>;
+  const Variant reply(g_dbus_connection_call_sync(
+      bus, kWatcher, "/StatusNotifierWatcher", "org.freedesktop.DBus.Properties", "Get",
+      g_variant_new("(ss)", kWatcher, "IsStatusNotifierHostRegistered"), G_VARIANT_TYPE("(v)"),
+      G_DBUS_CALL_FLAGS_NO_AUTO_START, kHostQueryTimeoutMs, nullptr, &raw));
+  const ErrorPtr error(raw);
+  if (!reply) return false;
+  const Variant value(g_variant_get_child_value(reply.get(), 0));
+  const Variant inner(g_variant_get_variant(value.get()));
+  return g_variant_is_of_type(inner.get(), G_VARIANT_TYPE_BOOLEAN) &&
+         g_variant_get_boolean(inner.get());
+}
 
 StatusNotifierItem::StatusNotifierItem(Ref<GDBusConnection> bus, int number, std::string app_id,
                                        const TrayState& state, TrayEvents events)

@@ -13,6 +13,10 @@
 
 namespace shell::gtk {
 
+// Whether the watcher on `bus` says a tray host has registered with it; no watcher, none that
+// answers within a second, or one without its object yet: no host. Blocks for that answer.
+bool tray_host_registered(GDBusConnection* bus);
+
 class StatusNotifierItem final : public TrayItem {
  public:
   // `number` tells the items of one process apart; `app_id` names the application to the host.

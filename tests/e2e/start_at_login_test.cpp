@@ -22,7 +22,7 @@ TEST_F(StartAtLoginTest, TheEntryAppearsAndGoesAsThePageAsks) {
   ASSERT_TRUE(app);
   const std::string entry = app->config_home() + "/autostart/com.norvane.quillmoor.desktop";
   const std::string exec =
-      "Exec=\"" + std::filesystem::canonical(QUILLMOOR_E2E_BINARY).string() + "\"\n";
+      "Exec=\"" + std::filesystem::canonical(QUILLMOOR_E2E_BINARY).string() + "\" --autostart\n";
   const std::string ask = "quillmoor.invoke('plugin:app|start_at_login')";
   EXPECT_EQ(app->value(call(ask)), false);
 

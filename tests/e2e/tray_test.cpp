@@ -27,10 +27,10 @@ TEST_F(TrayTest, TheItemComesWithEachTrayAndItsMenuShowsHidesAndQuits) {
   // A click hides the window in front, and shows it again.
   desktop->xdotool({"windowactivate", "--sync", std::to_string(app->window())});
   ASSERT_TRUE(app->page_eventually("document.hasFocus()"));
-  EXPECT_EQ(menu_of(*app), "Hide Quillmoor\nQuit\n");
+  EXPECT_EQ(menu_of(*app), "Hide Quillmoor\nStart at login\tcheck=0\nQuit\n");
   ASSERT_TRUE(as_host({"activate", item_name(*app), kMainItem}));
   EXPECT_TRUE(eventually([&] { return desktop->wm_state(app->window()) != WmState::normal; }));
-  EXPECT_EQ(menu_of(*app), "Show Quillmoor\nQuit\n");
+  EXPECT_EQ(menu_of(*app), "Show Quillmoor\nStart at login\tcheck=0\nQuit\n");
   ASSERT_TRUE(as_host({"click", item_name(*app), kMainItem, "Show Quillmoor"}));
   EXPECT_TRUE(eventually([&] { return desktop->wm_state(app->window()) == WmState::normal; }));
 

@@ -25,10 +25,10 @@ TEST_F(TrayTest, TheMenuDoesWhatItSaysWhileItsPopupHasTheFocus) {
   // In front, hidden, in front again: each time the menu says it, and choosing it does it.
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
-    EXPECT_EQ(menu_of(*app), "Hide Quillmoor\nQuit\n");
+    EXPECT_EQ(menu_of(*app), "Hide Quillmoor\nStart at login\tcheck=0\nQuit\n");
     ASSERT_TRUE(as_host({"click", item_name(*app), kMainItem, "Hide Quillmoor"}));
     EXPECT_TRUE(eventually([&] { return desktop->wm_state(app->window()) != WmState::normal; }));
-    EXPECT_EQ(menu_of(*app), "Show Quillmoor\nQuit\n");
+    EXPECT_EQ(menu_of(*app), "Show Quillmoor\nStart at login\tcheck=0\nQuit\n");
     ASSERT_TRUE(as_host({"click", item_name(*app), kMainItem, "Show Quillmoor"}));
     EXPECT_TRUE(eventually([&] { return desktop->wm_state(app->window()) == WmState::normal; }));
     EXPECT_TRUE(in_front());
@@ -51,7 +51,7 @@ TEST_F(TrayTest, TheIconAppearsWhenTheWatcherStartsSecond) {
   EXPECT_EQ(kinds, (std::vector<std::string>{"owned", "refused", "object", "registered"}))
       << read_file(log);
   EXPECT_EQ(logged("registered"), std::vector<std::string>{item_name(*app) + "\t" + kMainItem});
-  EXPECT_EQ(menu_of(*app), "Hide Quillmoor\nQuit\n");
+  EXPECT_EQ(menu_of(*app), "Hide Quillmoor\nStart at login\tcheck=0\nQuit\n");
 }
 
 TEST_F(TrayTest, UnreadAndAttentionMarkTheIconOfAWindowHiddenToTheTray) {

@@ -19,6 +19,10 @@ check "appstreamcli accepts the metainfo" appstreamcli validate --no-net "$metai
 
 program=$(desktop_key "$desktop" Exec)
 check "the entry's Exec is the installed program" test -x "$prefix/bin/${program%% *}"
+# A link of the program's scheme (quillmoor:<path>) reaches it as its one argument.
+check "the entry's Exec takes one URL" same "quillmoor %u" "$program"
+check "the entry handles the program's link scheme" \
+  same "x-scheme-handler/quillmoor;" "$(desktop_key "$desktop" MimeType)"
 
 launchable=$(sed -n 's:.*<launchable type="desktop-id">\(.*\)</launchable>.*:\1:p' "$metainfo")
 check "the metainfo launches the installed entry" same "$(basename "$desktop")" "$launchable"

@@ -8,6 +8,7 @@ set -eu
 prefix=$work/prefix
 install_build "$prefix"
 program=$(desktop_key "$prefix/share/applications/com.norvane.quillmoor.desktop" Exec)
+program=${program%% *}
 
 Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 started="$! $started"

@@ -26,6 +26,7 @@ struct LauncherLog final : shell::Desktop {
                                                  shell::TrayEvents) override {
     return nullptr;
   }
+  bool tray_host_present() const override { return false; }
   void set_launcher(const shell::LauncherState& state) override { sent.push_back(state); }
   bool starts_at_login() const override { return false; }
   shell::Expected<shell::Ok> set_start_at_login(bool) override { return shell::Ok{}; }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "shell/assets.h"
+#include "shell/backend/quiet_start.h"
 #include "shell/context.h"
 #include "shell/desktop.h"
 #include "shell/expected.h"
@@ -75,6 +76,8 @@ struct WindowWiring {
   std::function<void(const std::string& url)> on_frame_document;
   // The window got the keyboard focus.
   std::function<void()> on_focused;
+  // How a window that its settings show comes up first (shell/backend/quiet_start.h).
+  FirstShow first_show = FirstShow::as_set;
 };
 
 // What the loop reports to the core.

@@ -92,6 +92,8 @@ class Desktop {
  public:
   virtual ~Desktop() = default;
   virtual std::unique_ptr<TrayItem> add_tray_item(const TrayState& state, TrayEvents events) = 0;
+  // Whether a tray host is there now to show a tray item (and so a way back to a hidden window).
+  virtual bool tray_host_present() const = 0;
   // The backend keeps the last state and tells a dock that starts later.
   virtual void set_launcher(const LauncherState& state) = 0;
   // Whether the desktop starts the program when the user logs in; turning it on or off says

@@ -1,7 +1,7 @@
 #pragma once
 // The application on the desktop outside its window: its own tray icon (a click shows or hides
-// the window, a menu with the same and Quit), the unread count on its launcher and tray icon, and
-// its requests for the user's attention.
+// the window, a menu with the same, Start at login and Quit), the unread count on its launcher and
+// tray icon, and its requests for the user's attention.
 
 #include <cstdint>
 #include <functional>
@@ -47,6 +47,10 @@ class Presence {
   // What the menu's first entry says, and so does: judged from the window when the menu opens,
   // kept while it is open (its popup has the focus then), turned over by each click.
   void judge_toggle();
+  // What the Start at login entry shows: the desktop's word when the menu opens. Choosing it
+  // turns over what it showed.
+  void judge_start_at_login();
+  void toggle_start_at_login();
   void refresh_tray();
   void toggle_window(TrayClick what);
   void send_launcher();
@@ -58,6 +62,7 @@ class Presence {
   std::int64_t count_ = 0;
   bool urgent_ = false;
   TrayClick toggle_ = TrayClick::show;
+  bool starts_at_login_ = false;
   std::optional<LauncherState> sent_;
   Window tray_window_;
   std::function<void()> quit_;

@@ -12,6 +12,7 @@
 #include "fake_backend.h"
 #include "fixture_pages.h"
 #include "shell/app.h"
+#include "shell/main_loop.h"
 
 namespace shell {
 namespace {
@@ -377,7 +378,8 @@ TEST(Application, AStartWhileRunningBringsTheWindowsToTheFrontAndOpensNothingNew
 
 // The arguments of each start reach the start handler: the first start's once the setup step has
 // run and the window has its first document, a later one's after the windows have come to the
-// front.
+// front, and not before that first document either: what it told the page would go with the
+// document that commits.
 TEST(Application, EachStartsArgumentsReachTheStartHandlerAfterItsWindows) {
   for (const bool again : {false, true}) {
     SCOPED_TRACE(again ? "a second start" : "the first start");
@@ -402,12 +404,68 @@ TEST(Application, EachStartsArgumentsReachTheStartHandlerAfterItsWindows) {
     ASSERT_TRUE(app);
     app.value().run_loop();
     std::vector<std::string> expected{"prepare", "run", "open main", "setup"};
-    if (again) expected.push_back("start https://app.example/b after show");
     EXPECT_EQ(run.log->events, expected);
     run.log->windows.at(0).second.on_document("demoapp://localhost/index.html");
     run.log->windows.at(0).second.on_document("demoapp://localhost/index.html");
     expected.push_back(std::string("start https://app.example/a") + (again ? " after show" : ""));
+    // The second start's link last, so that it is the one the page keeps.
+    if (again) expected.push_back("start https://app.example/b after show");
     EXPECT_EQ(run.log->events, expected);
+  }
+  // Once the page is there, a later start is told at once.
+  Harness run;
+  run.log->reopen_after_ready = true;
+  run.log->reopen_arguments = {"https://app.example/c"};
+  std::vector<std::string> starts;
+  Builder builder;
+  builder.setup([&](Application&) -> Expected<Ok> {
+    // The first document commits before the loop hands the second start over.
+    post_to_loop([&] { run.log->windows.at(0).second.on_document("demoapp://localhost/"); });
+    return Ok{};
+  });
+  builder.on_start([&](Application&, std::span<const std::string> arguments) {
+    starts.push_back(arguments.empty() ? "none" : arguments[0]);
+  });
+  auto app = run.build(context_with({window("main")}), std::move(builder));
+  ASSERT_TRUE(app);
+  app.value().run_loop();
+  EXPECT_EQ(starts, (std::vector<std::string>{"none", "https://app.example/c"}));
+}
+
+// The desktop's autostart entry starts the program quietly: hidden to the tray where there is
+// one, minimised where there is none; a later start by it leaves the window where it is.
+TEST(Application, AStartAtLoginNeitherShowsNorRaisesTheWindow) {
+  const struct {
+    std::vector<std::string> arguments;
+    bool tray_host;
+    FirstShow show;
+  } cases[] = {
+      {{}, true, FirstShow::as_set},
+      {{"--autostart"}, true, FirstShow::hidden},
+      {{"--autostart"}, false, FirstShow::minimized},
+      {{"https://app.example/a", "--autostart"}, false, FirstShow::minimized},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.arguments.size() << " arguments, tray " << c.tray_host);
+    Harness run;
+    run.log->desktop.tray_host = c.tray_host;
+    Context context = context_with({window("main")});
+    context.arguments = c.arguments;
+    auto app = run.build(std::move(context));
+    ASSERT_TRUE(app);
+    app.value().run_loop();
+    ASSERT_EQ(run.log->windows.size(), 1u);
+    EXPECT_EQ(run.log->windows[0].second.first_show, c.show);
+  }
+  for (const bool at_login : {false, true}) {
+    Harness run;
+    run.log->reopen_after_ready = true;
+    if (at_login) run.log->reopen_arguments = {"--autostart"};
+    auto app = run.build(context_with({window("main")}));
+    ASSERT_TRUE(app);
+    app.value().run_loop();
+    EXPECT_EQ(run.log->windows[0].first->calls(),
+              at_login ? std::vector<std::string>{} : std::vector<std::string>{"show"});
   }
 }
 

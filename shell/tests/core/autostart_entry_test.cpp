@@ -10,17 +10,18 @@ TEST(AutostartEntry, NamedForTheIdentifierInTheAutostartFolder) {
             "/home/u/.config/autostart/com.example.app.desktop");
 }
 
-TEST(AutostartEntry, StartsTheProgramAtItsPathQuotedForExec) {
+// The session starts it with the mark of a start at login, which starts it quietly.
+TEST(AutostartEntry, StartsTheProgramAtItsPathQuotedForExecWithTheAutostartMark) {
   const struct {
     const char* path;
     const char* exec;
   } cases[] = {
-      {"/usr/bin/app", R"(Exec="/usr/bin/app")"},
-      {"/opt/My App/app", R"(Exec="/opt/My App/app")"},
-      {"/opt/a\"b/app", R"(Exec="/opt/a\\"b/app")"},
-      {"/opt/$HOME/`x`/app", R"(Exec="/opt/\\$HOME/\\`x\\`/app")"},
-      {"/opt/back\\slash/app", R"(Exec="/opt/back\\\\slash/app")"},
-      {"/opt/100%u/app", R"(Exec="/opt/100%%u/app")"},
+      {"/usr/bin/app", R"(Exec="/usr/bin/app" --autostart)"},
+      {"/opt/My App/app", R"(Exec="/opt/My App/app" --autostart)"},
+      {"/opt/a\"b/app", R"(Exec="/opt/a\\"b/app" --autostart)"},
+      {"/opt/$HOME/`x`/app", R"(Exec="/opt/\\$HOME/\\`x\\`/app" --autostart)"},
+      {"/opt/back\\slash/app", R"(Exec="/opt/back\\\\slash/app" --autostart)"},
+      {"/opt/100%u/app", R"(Exec="/opt/100%%u/app" --autostart)"},
   };
   for (const auto& c : cases) {
     auto entry = autostart_entry("App", "com.example.app", c.path);

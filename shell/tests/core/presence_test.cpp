@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "fake_backend.h"
@@ -64,12 +65,12 @@ TEST(TrayClick, HidesOnlyAWindowInFront) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
     EXPECT_EQ(tray_click(c.window), c.click);
-    const auto menu = tray_menu("Notes", tray_click(c.window));
-    ASSERT_EQ(menu.size(), 2u);
+    const auto menu = tray_menu("Notes", tray_click(c.window), false);
+    ASSERT_EQ(menu.size(), 3u);
     EXPECT_EQ(menu[0].text, c.label);
     EXPECT_EQ(menu[0].id, kTrayToggleEntry);
-    EXPECT_EQ(menu[1].text, "Quit");
-    EXPECT_EQ(menu[1].id, kTrayQuitEntry);
+    EXPECT_EQ(menu[2].text, "Quit");
+    EXPECT_EQ(menu[2].id, kTrayQuitEntry);
   }
   EXPECT_EQ(tray_tooltip("Notes", 0), "Notes");
   EXPECT_EQ(tray_tooltip("Notes", 1), "1 unread");
@@ -251,6 +252,37 @@ TEST_F(PresenceTest, TheMenuDoesWhatItSaidWhenItOpened) {
   tray().events.chosen(kTrayToggleEntry);
   EXPECT_EQ(window->calls(), (std::vector<std::string>{"hide", "show"}));
   EXPECT_EQ(tray().state.menu.at(0).text, "Hide Notes");
+}
+
+TEST_F(PresenceTest, StartAtLoginTellsTheDesktopsWordAndTurnsItOver) {
+  const auto at_login_entry = [this] {
+    const auto& menu = tray().state.menu;
+    auto entry = std::ranges::find(menu, kTrayStartAtLoginEntry, &MenuEntry::id);
+    EXPECT_NE(entry, menu.end());
+    EXPECT_EQ(entry->kind, MenuEntry::Kind::check);
+    EXPECT_EQ(entry->text, "Start at login");
+    return entry->checked;
+  };
+  desktop.at_login = true;
+  presence.show_tray_icon(Window(window), "Notes", [] {});
+  EXPECT_TRUE(at_login_entry());
+  tray().events.chosen(kTrayStartAtLoginEntry);
+  EXPECT_FALSE(desktop.at_login);
+  EXPECT_FALSE(at_login_entry());
+
+  // Written by someone else meanwhile: the menu says so when it opens, and choosing it removes it.
+  desktop.at_login = true;
+  EXPECT_FALSE(at_login_entry());
+  tray().events.menu_opening();
+  EXPECT_TRUE(at_login_entry());
+  tray().events.chosen(kTrayStartAtLoginEntry);
+  EXPECT_FALSE(desktop.at_login);
+
+  // A failure leaves the entry telling what is.
+  desktop.login_error = "read-only";
+  tray().events.chosen(kTrayStartAtLoginEntry);
+  EXPECT_FALSE(desktop.at_login);
+  EXPECT_FALSE(at_login_entry());
 }
 
 TEST_F(PresenceTest, UnreadAndAttentionMarkTheTrayIcon) {

@@ -27,6 +27,7 @@ struct FakeTray {
 class FakeDesktop final : public Desktop {
  public:
   std::unique_ptr<TrayItem> add_tray_item(const TrayState& state, TrayEvents events) override;
+  bool tray_host_present() const override { return tray_host; }
   void set_launcher(const LauncherState& state) override { launcher.push_back(state); }
   bool starts_at_login() const override { return at_login; }
   Expected<Ok> set_start_at_login(bool on) override {
@@ -38,6 +39,7 @@ class FakeDesktop final : public Desktop {
   std::vector<std::shared_ptr<FakeTray>> trays;  // in the order they were added, gone ones too
   std::vector<LauncherState> launcher;           // every state sent
   bool at_login = false;
+  bool tray_host = false;
   std::optional<std::string> login_error;  // set to make turning it on or off fail
 };
 

@@ -13,7 +13,8 @@ namespace shell {
 // <config_home>/autostart/<identifier>.desktop
 std::string autostart_path(std::string_view config_home, std::string_view identifier);
 
-// The entry's text: the program at `executable` (an absolute path), started with no arguments.
+// The entry's text: the program at `executable` (an absolute path), started with the autostart
+// mark alone (kAutostartArgument, shell/deep_link.h), so that it starts quietly.
 // The path is quoted for the Exec key as the Desktop Entry specification has it; a path that is
 // not absolute, or that holds a control character (a line break would begin a key of its own),
 // is refused.
