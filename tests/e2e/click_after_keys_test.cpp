@@ -108,8 +108,10 @@ TEST_P(ClickAfterKeysTest, SaveClickedAtOnceFindsEveryKeyTypedBeforeIt) {
     desktop->xdotool({"windowactivate", "--sync", std::to_string(app->window())});
     desktop->xdotool({"mousemove", x, y});
     remote->drop_pending();
-    // A user's fast typing, and the click 20 ms after the last key.
-    desktop->xdotool({"type", "--delay", "20", std::string(kTyped), "sleep", "0.02", "click", "1"});
+    // A user's fast typing, and the click as soon as the last key is up (xdotool's start, a few
+    // milliseconds: `type` takes every word after it as text).
+    desktop->xdotool({"type", "--delay", "20", std::string(kTyped)});
+    desktop->xdotool({"click", "1"});
     const auto pressed = remote->wait_line("log typing pressed", 20s);
     const auto clicked = remote->wait_line("log typing clicked", 20s);
     ASSERT_TRUE(pressed && clicked);
@@ -118,6 +120,10 @@ TEST_P(ClickAfterKeysTest, SaveClickedAtOnceFindsEveryKeyTypedBeforeIt) {
     EXPECT_EQ(*pressed, expected_press);
     EXPECT_EQ(*clicked, expected_click);
     if (*pressed == expected_press) ++whole;
+    // Keys that came late are all in before the next round empties the field.
+    EXPECT_TRUE(eventually([&] {
+      return in_frame("return document.getElementById('name').value;")["value"] == kTyped;
+    }));
   }
   std::printf("%s: the whole text at the click in %d of %d rounds\n", case_name({c, 0}).c_str(),
               whole, kRounds);

@@ -20,6 +20,7 @@ inline std::optional<std::string> typing_page(std::string_view path) {
 </style>
 <input id="name" type="text" autocomplete="off" spellcheck="false" aria-label="Name">
 <button id="save" type="button">Save</button>
+<p id="status" role="status" hidden>loading</p>
 <script>
 "use strict";
 (() => {
