@@ -12,7 +12,7 @@ InputVerdict decide_input(const InputFacts& f) {
 }
 
 HeldStep held_step(const HeldFacts& f) {
-  if (f.held_for >= kInputHoldBound) return HeldStep::give_up;
+  if (f.silent_for >= kInputHoldBound) return HeldStep::give_up;
   if (f.key_on_its_way || f.unanswered_keys > 0) return HeldStep::wait;
   return HeldStep::replay_next;
 }

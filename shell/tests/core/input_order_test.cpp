@@ -29,7 +29,7 @@ TEST(InputOrder, AButtonWaitsForTheKeysBeforeItAndEverythingWaitsBehindIt) {
   }
 }
 
-TEST(InputOrder, HeldInputGoesOnOnceTheKeysAreAnsweredOrTheBoundIsPast) {
+TEST(InputOrder, HeldInputGoesOnOnceTheKeysAreAnsweredOrThePageFallsSilent) {
   using S = HeldStep;
   const struct {
     const char* what;
@@ -39,7 +39,7 @@ TEST(InputOrder, HeldInputGoesOnOnceTheKeysAreAnsweredOrTheBoundIsPast) {
       {"keys unanswered", {2, false, 10ms}, S::wait},
       {"every key answered", {0, false, 10ms}, S::replay_next},
       {"a held key put back, not yet at the view", {0, true, 10ms}, S::wait},
-      {"a web process that does not answer", {2, false, kInputHoldBound}, S::give_up},
+      {"a page that has answered nothing for the bound", {2, false, kInputHoldBound}, S::give_up},
       {"a key that never reaches the view", {0, true, 600ms}, S::give_up},
       {"just within the bound", {1, false, kInputHoldBound - 1ms}, S::wait},
   };

@@ -29,20 +29,22 @@ enum class InputVerdict {
 
 InputVerdict decide_input(const InputFacts& facts);
 
-// How long input is held at most: a web process that has hung, or keys the page never sees
-// (dropped before any document had them), must not swallow the user's clicks.
+// How long input is held while the page answers no key: a web process that has hung, or keys the
+// page never sees (dropped before any document had them), must not swallow the user's clicks. A
+// slow page that still answers keeps it: on a busy machine it can be seconds behind the keyboard.
 inline constexpr std::chrono::milliseconds kInputHoldBound{500};
 
 struct HeldFacts {
   int unanswered_keys = 0;
   bool key_on_its_way = false;  // a held key was put back, and has not reached the view yet
-  std::chrono::milliseconds held_for{0};  // since the oldest held event was kept
+  // Since the page last answered a key, or since the oldest held event was kept if later.
+  std::chrono::milliseconds silent_for{0};
 };
 
 enum class HeldStep {
   wait,         // the keys before the oldest held event are not all answered yet
   replay_next,  // the oldest held event goes on
-  give_up,      // the bound is past: all that is held goes on, in order, and the count starts anew
+  give_up,      // silent past the bound: all that is held goes on, in order, the count anew
 };
 
 HeldStep held_step(const HeldFacts& facts);
