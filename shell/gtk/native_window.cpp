@@ -174,6 +174,7 @@ void NativeWindow::build(const WindowSettings& s) {
   web_process_ = std::make_unique<WebProcessWatch>(view_, wiring_.on_web_process_gone,
                                                    [this](const std::string& url) { load(url); });
   record_presses();
+  input_order_ = std::make_unique<InputOrder>(w, view_);
   add_window_actions();
 
   connections_.push_back(connect(

@@ -14,6 +14,7 @@
 #include "frame_keys.h"
 #include "frame_requests.h"
 #include "gobject_ref.h"
+#include "input_order.h"
 #include "media_prompts.h"
 #include "own_pages.h"
 #include "owned_actions.h"
@@ -120,6 +121,7 @@ class NativeWindow final : public WindowBackend, public std::enable_shared_from_
   std::unique_ptr<EditingKeys> editing_;
   std::unique_ptr<FrameKeys> frame_keys_;  // none for a window without the page API
   std::unique_ptr<StripPresses> strip_;    // none for a window without a drag strip
+  std::unique_ptr<InputOrder> input_order_;
   std::unique_ptr<WindowScale> text_scale_;
   std::unique_ptr<AccessibilityRegistration> registration_;  // until the registry lists us
   OwnedActions actions_;

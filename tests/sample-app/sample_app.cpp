@@ -67,6 +67,7 @@
 #include "sign_in_pages.h"
 #include "site_pages.h"
 #include "soak_page.h"
+#include "typing_pages.h"
 
 namespace {
 
@@ -885,6 +886,9 @@ class App {
       respond(msg, SOUP_STATUS_OK, "text/html; charset=utf-8",
               page_head("New windows") + *own +
                   (path == "/own/opener" ? std::string(kScript) : "") + "</body>\n</html>\n");
+    } else if (auto typing = sample_app::typing_page(path)) {
+      respond(msg, SOUP_STATUS_OK, "text/html; charset=utf-8",
+              page_head("Typing") + *typing + std::string(kScript) + "</body>\n</html>\n");
     } else if (auto bench = sample_app::interaction_page(path)) {
       respond(msg, SOUP_STATUS_OK, "text/html; charset=utf-8", *bench);
     } else if (auto page = sample_app::navigation_page(path)) {
