@@ -36,7 +36,6 @@
 #include "sample_static.h"
 #include "shell/glib/handles.h"
 #include "sign_in.h"
-#include "sign_in_pages.h"
 #include "site_pages.h"
 #include "soak_page.h"
 
