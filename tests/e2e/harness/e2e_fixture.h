@@ -9,9 +9,9 @@
 #include <string>
 
 #include "app_process.h"
-#include "child_process.h"
 #include "desktop.h"
 #include "sample_app_process.h"
+#include "test_support.h"
 
 namespace quillmoor::test {
 
