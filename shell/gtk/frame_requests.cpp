@@ -2,6 +2,7 @@
 
 #include <libsoup/soup.h>
 
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string_view>
@@ -63,6 +64,26 @@ for (const frame of document.querySelectorAll("iframe")) {
 return null;
 )js";
 constexpr std::chrono::seconds kLookEvery{1};
+
+// Runs a check script in its world of the window's page with `args` (a floating dictionary, which
+// the call takes) and hands `answer` what it gave back: nothing for a script that failed. Once
+// `cancel` is cancelled, which its owner does as it goes, `answer` is never called.
+void check_in_page(WebKitWebView* view, std::string_view script, GVariant* args,
+                   GCancellable* cancel, std::function<void(JSCValue*)> answer) {
+  using Answer = std::function<void(JSCValue*)>;
+  webkit_web_view_call_async_javascript_function(
+      view, script.data(), static_cast<gssize>(script.size()), args, kCheckWorld, nullptr, cancel,
+      +[](GObject* view, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Answer> answer(static_cast<Answer*>(data));
+        GError* raw = nullptr;
+        auto value = Ref<JSCValue>::adopt(webkit_web_view_call_async_javascript_function_finish(
+            WEBKIT_WEB_VIEW(view), result, &raw));
+        ErrorPtr error(raw);
+        if (error && g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
+        (*answer)(value.get());
+      },
+      std::make_unique<Answer>(std::move(answer)).release());
+}
 // Frames' document requests kept after their end, for the web process's word on them: enough for
 // a page that loads a few frames at once, and no more, since a frame inside the application may
 // load as many as it likes.
@@ -162,10 +183,6 @@ void FrameRequests::finished(std::uint64_t number, bool cut_off) const {
 }
 
 void FrameRequests::report_finished(std::uint64_t number, WebKitWebResource* resource) {
-  struct Pending {
-    FrameRequests* owner;
-    std::uint64_t number;
-  };
   WebKitURIResponse* response = webkit_web_resource_get_response(resource);
   const std::uint64_t length = response ? declared_length(response) : 0;
   if (length == 0) {
@@ -177,22 +194,12 @@ void FrameRequests::report_finished(std::uint64_t number, WebKitWebResource* res
   g_variant_dict_init(&args, nullptr);
   g_variant_dict_insert(&args, "url", "s", uri ? uri : url_.c_str());
   g_variant_dict_insert(&args, "length", "d", static_cast<double>(length));
-  webkit_web_view_call_async_javascript_function(
-      view_, kCutOffCheck.data(), static_cast<gssize>(kCutOffCheck.size()),
-      g_variant_dict_end(&args), kCheckWorld, nullptr, cancel_.get(),
-      +[](GObject* view, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
-        GError* raw = nullptr;
-        auto value = Ref<JSCValue>::adopt(webkit_web_view_call_async_javascript_function_finish(
-            WEBKIT_WEB_VIEW(view), result, &raw));
-        ErrorPtr error(raw);
-        if (error && g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
-        // A document that cannot be told is taken as its request's end says.
-        const bool cut_off =
-            value && jsc_value_is_boolean(value.get()) && jsc_value_to_boolean(value.get());
-        pending->owner->finished(pending->number, cut_off);
-      },
-      std::make_unique<Pending>(Pending{this, number}).release());
+  check_in_page(view_, kCutOffCheck, g_variant_dict_end(&args), cancel_.get(),
+                [this, number](JSCValue* value) {
+                  // A document that cannot be told is taken as its request's end says.
+                  finished(number,
+                           value && jsc_value_is_boolean(value) && jsc_value_to_boolean(value));
+                });
 }
 
 void FrameRequests::forget(const Watched* watched) {
@@ -275,30 +282,17 @@ void FrameRequests::frame_document(const std::string& url) {
 }
 
 void FrameRequests::look_at_document(std::uint64_t number) {
-  struct Pending {
-    FrameRequests* owner;
-    std::uint64_t number;
-  };
   const Watched* watched = find(number);
   if (!watched) return;
   GVariantDict args;
   g_variant_dict_init(&args, nullptr);
   g_variant_dict_insert(&args, "url", "s", watched->at.c_str());
-  webkit_web_view_call_async_javascript_function(
-      view_, kProgressCheck.data(), static_cast<gssize>(kProgressCheck.size()),
-      g_variant_dict_end(&args), kCheckWorld, nullptr, cancel_.get(),
-      +[](GObject* view, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
-        GError* raw = nullptr;
-        auto value = Ref<JSCValue>::adopt(webkit_web_view_call_async_javascript_function_finish(
-            WEBKIT_WEB_VIEW(view), result, &raw));
-        ErrorPtr error(raw);
-        if (error && g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
-        GCharPtr text(value && jsc_value_is_string(value.get()) ? jsc_value_to_string(value.get())
-                                                                : nullptr);
-        pending->owner->looked(pending->number, text ? text.get() : "");
-      },
-      std::make_unique<Pending>(Pending{this, number}).release());
+  check_in_page(
+      view_, kProgressCheck, g_variant_dict_end(&args), cancel_.get(),
+      [this, number](JSCValue* value) {
+        GCharPtr text(value && jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr);
+        looked(number, text ? text.get() : "");
+      });
 }
 
 void FrameRequests::looked(std::uint64_t number, const std::string& seen) {

@@ -13,11 +13,8 @@ class DragStripTest : public DesktopTest {
  protected:
   void SetUp() override {
     DesktopTest::SetUp();
-    ASSERT_TRUE(start_remote());
-    app = start_app();
+    app = start_framed();
     ASSERT_TRUE(app);
-    ASSERT_TRUE(frame_loaded(*app));
-    ASSERT_TRUE(frame_ready());
     // A header across the strip, and a target well below it; the page's presses, releases and
     // clicks, and any move with a button held, as the application sees them.
     in_frame(

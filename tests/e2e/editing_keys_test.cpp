@@ -12,11 +12,8 @@ class EditingKeysTest : public DesktopTest {
  protected:
   void SetUp() override {
     DesktopTest::SetUp();
-    ASSERT_TRUE(start_remote());
-    app = start_app();
+    app = start_framed();
     ASSERT_TRUE(app);
-    ASSERT_TRUE(frame_loaded(*app));
-    ASSERT_TRUE(frame_ready());
   }
 
   void press(const std::string& keys) {

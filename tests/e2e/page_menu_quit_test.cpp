@@ -7,12 +7,8 @@ namespace quillmoor::test {
 namespace {
 
 TEST_F(TrayTest, APageMenusQuitEndsTheProgram) {
-  ASSERT_TRUE(start_host(true, false));
-  ASSERT_TRUE(start_remote());
-  auto app = start_app();
+  auto app = start_with_tray();
   ASSERT_TRUE(app);
-  ASSERT_TRUE(frame_loaded(*app));
-  ASSERT_TRUE(eventually([&] { return logged("registered").size() == 1; })) << read_file(log);
   ASSERT_EQ(app->value(R"(
       const p = (m, c, a) => quillmoor.invoke(`plugin:${m}|${c}`, a);
       const [open] = await p('menu', 'new', {kind: 'MenuItem', options: {id: 'open', text: 'Open'}});
@@ -21,10 +17,9 @@ TEST_F(TrayTest, APageMenusQuitEndsTheProgram) {
       const [tray, id] = await p('tray', 'new', {options: {id: 'page-tray', menu}});
       return id;)"),
             "page-tray");
-  ASSERT_TRUE(eventually([&] { return logged("registered").size() == 2; })) << read_file(log);
-  const std::string registered = logged("registered")[1];
-  const std::string name = registered.substr(0, registered.find('\t'));
-  const std::string path = registered.substr(registered.find('\t') + 1);
+  const auto item = registered_item(2);
+  ASSERT_TRUE(item);
+  const auto& [name, path] = *item;
   ASSERT_EQ(as_host({"layout", name, path}), "Open\nQuit\n");
 
   ASSERT_TRUE(as_host({"click", name, path, "Quit"}));

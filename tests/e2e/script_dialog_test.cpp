@@ -17,11 +17,8 @@ class ScriptDialogTest : public DesktopTest {
  protected:
   void SetUp() override {
     DesktopTest::SetUp();
-    ASSERT_TRUE(start_remote());
-    app = start_app();
+    app = start_framed();
     ASSERT_TRUE(app);
-    ASSERT_TRUE(frame_loaded(*app));
-    ASSERT_TRUE(frame_ready());
   }
 
   // Script for a frame that asks `call` a moment after its run has answered (a dialog holds the

@@ -178,12 +178,8 @@ TEST_F(TrayTest, WithoutATrayOrASessionBusTheProgramRunsAsBefore) {
 }
 
 TEST_F(TrayTest, APagesTrayIconAndContextMenu) {
-  ASSERT_TRUE(start_host(true, false));
-  ASSERT_TRUE(start_remote());
-  auto app = start_app();
+  auto app = start_with_tray();
   ASSERT_TRUE(app);
-  ASSERT_TRUE(frame_loaded(*app));
-  ASSERT_TRUE(eventually([&] { return logged("registered").size() == 1; })) << read_file(log);
   ASSERT_EQ(app->value(R"(
       window.heard = [];
       const note = (e) => heard.push(e.payload);
@@ -201,10 +197,9 @@ TEST_F(TrayTest, APagesTrayIconAndContextMenu) {
           {options: {id: 'page-tray', icon, menu, tooltip: 'From the page'}});
       return id;)"),
             "page-tray");
-  ASSERT_TRUE(eventually([&] { return logged("registered").size() == 2; })) << read_file(log);
-  const std::string registered = logged("registered")[1];
-  const std::string name = registered.substr(0, registered.find('\t'));
-  const std::string path = registered.substr(registered.find('\t') + 1);
+  const auto item = registered_item(2);
+  ASSERT_TRUE(item);
+  const auto& [name, path] = *item;
   EXPECT_EQ(path, "/StatusNotifierItem/2");
   EXPECT_EQ(as_host({"layout", name, path}), "Open\nWrap\tcheck=0\n");
   ASSERT_TRUE(as_host({"click", name, path, "Wrap"}));

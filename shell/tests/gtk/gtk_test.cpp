@@ -6,6 +6,8 @@
 #include <unistd.h>
 #include <webkit/webkit.h>
 
+#include "sandbox.h"
+
 namespace shell::testing {
 
 namespace {
@@ -49,10 +51,7 @@ void GtkTest::SetUp() {
   // Set here rather than by G_DEBUG, which GLib has read before any test runs.
   g_log_set_always_fatal(static_cast<GLogLevelFlags>(G_LOG_FATAL_MASK | G_LOG_LEVEL_CRITICAL));
   std::filesystem::create_directories(home_);
-  setenv("XDG_DATA_HOME", (home_ / "data").c_str(), 1);
-  setenv("XDG_CACHE_HOME", (home_ / "cache").c_str(), 1);
-  setenv("XDG_CONFIG_HOME", (home_ / "config").c_str(), 1);
-  setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (home_ / "no-bus").string()).c_str(), 1);
+  isolate_this_process(home_);
 }
 
 GtkTest::~GtkTest() {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "xvfb_display.h"
+#include "xvfb.h"
 
 namespace shell::testing {
 

@@ -10,8 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "child_process.h"
 #include "desktop.h"
+#include "test_support.h"
 #include "wayland_log.h"
 
 namespace quillmoor::test {

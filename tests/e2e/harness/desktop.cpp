@@ -52,16 +52,6 @@ std::vector<unsigned long> cardinals(Display* x, ::Window window, const char* na
 
 }  // namespace
 
-TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "quillmoor-test-XXXXXX").string();
-  if (char* made = mkdtemp(pattern.data())) path_ = made;
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-}
-
 DesktopKind requested_desktop_kind() {
   const char* kind = std::getenv("QUILLMOOR_E2E_DESKTOP");
   return kind && std::string_view(kind) == "wayland" ? DesktopKind::wayland : DesktopKind::x11;
@@ -71,24 +61,6 @@ Rgb Image::at(int x, int y) const {
   if (x < 0 || y < 0 || x >= width || y >= height) return {-1, -1, -1};
   const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
   return {rgb[i], rgb[i + 1], rgb[i + 2]};
-}
-
-std::optional<std::string> start_xvfb(std::optional<ChildProcess>& xvfb,
-                                      const std::string& screen) {
-  int fds[2];
-  if (pipe(fds) != 0) return std::nullopt;
-  ChildProcess::Options xvfb_options;
-  xvfb_options.pass_fd = fds[1];
-  xvfb = ChildProcess::start(
-      {"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"},
-      xvfb_options);
-  close(fds[1]);
-  std::string number;
-  char c = 0;
-  while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-  close(fds[0]);
-  if (!xvfb || number.empty()) return std::nullopt;
-  return ":" + number;
 }
 
 std::unique_ptr<Desktop> Desktop::start(DesktopKind kind, const std::string& x_screen) {
@@ -101,14 +73,10 @@ std::unique_ptr<Desktop> Desktop::start(DesktopKind kind, const std::string& x_s
 }
 
 bool Desktop::start_bus() {
-  bus_address_ = "unix:path=" + dir_.file("bus");
-  // What the bus starts on demand (the accessibility bus among them) keeps its sockets in the
-  // test's own runtime folder, not in a folder of the user's that other tests share.
-  ChildProcess::Options options;
-  options.env["XDG_RUNTIME_DIR"] = dir_.path();
-  bus_ = ChildProcess::start({"dbus-daemon", "--session", "--nofork", "--address=" + bus_address_},
-                             options);
-  return bus_ && eventually([&] { return std::filesystem::exists(dir_.file("bus")); }, 10s);
+  auto address = shell::testing::start_session_bus(dir_, bus_);
+  if (!address) return false;
+  bus_address_ = *address;
+  return true;
 }
 
 bool Desktop::start_x11(const std::string& screen) {

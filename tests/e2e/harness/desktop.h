@@ -11,22 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
+#include "test_support.h"
 
 namespace quillmoor::test {
-
-class TempDir {
- public:
-  TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  ~TempDir();
-  const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
 
 struct Rect {
   int x = 0, y = 0, width = 0, height = 0;
@@ -49,13 +36,6 @@ struct Image {
   std::vector<unsigned char> rgb;
   Rgb at(int x, int y) const;
 };
-
-// The virtual X screen a desktop has unless a test asks for another: Xvfb's WIDTHxHEIGHTxDEPTH.
-inline constexpr const char* kScreen = "1280x800x24";
-
-// A virtual X display in `xvfb`; its name (":N"), or nothing.
-std::optional<std::string> start_xvfb(std::optional<ChildProcess>& xvfb,
-                                      const std::string& screen = kScreen);
 
 struct SizeHints {
   int min_width = -1, min_height = -1, max_width = -1, max_height = -1;

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "app_process.h"
-#include "child_process.h"
 #include "desktop.h"
 #include "sample_app_process.h"
+#include "test_support.h"
 
 namespace quillmoor::test {
 
@@ -44,13 +44,32 @@ class DesktopTest : public ::testing::Test {
     return remote.has_value();
   }
 
+  // The sample remote application started, the program on it, and the application framed and
+  // taking scripts. Nothing when any step fails, which is reported.
+  std::unique_ptr<AppProcess> start_framed(AppOptions options = {}) {
+    if (!start_remote()) {
+      ADD_FAILURE() << "the sample remote application did not start";
+      return nullptr;
+    }
+    auto app = start_app(std::move(options));
+    if (!app) return nullptr;
+    if (!frame_loaded(*app)) {
+      ADD_FAILURE() << "the frame did not load: " << app->standard_error();
+      return nullptr;
+    }
+    if (!frame_ready()) {
+      ADD_FAILURE() << "the framed application takes no scripts";
+      return nullptr;
+    }
+    return app;
+  }
+
   // The remote application started and framed, then moved on to its page of links (/links),
   // which has taken the frame's place and takes scripts. Nothing when any step fails.
   std::unique_ptr<AppProcess> start_on_links_page() {
     using namespace std::chrono_literals;
-    if (!start_remote()) return nullptr;
-    auto app = start_app();
-    if (!app || !frame_loaded(*app) || !frame_ready()) return nullptr;
+    auto app = start_framed();
+    if (!app) return nullptr;
     remote->drop_pending();
     in_frame("setTimeout(() => { location.href = '/links'; }, 0); return true;");
     if (!remote->wait_line("log load /links", 15s) || !frame_ready()) return nullptr;

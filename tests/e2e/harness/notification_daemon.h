@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
 #include "desktop.h"
+#include "test_support.h"
 
 namespace quillmoor::test {
 

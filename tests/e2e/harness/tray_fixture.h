@@ -4,6 +4,7 @@
 
 #include <signal.h>
 
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -45,6 +46,43 @@ class TrayTest : public DesktopTest {
     host->kill(SIGTERM);
     host->wait(5s);
     host.reset();
+  }
+
+  // The stand-in tray (no dock), the remote application, and the program framing it with its
+  // own item in the tray. Nothing when any step fails, which is reported.
+  std::unique_ptr<AppProcess> start_with_tray() {
+    if (!start_host(true, false)) {
+      ADD_FAILURE() << "the stand-in tray did not take its name: " << read_file(log);
+      return nullptr;
+    }
+    if (!start_remote()) {
+      ADD_FAILURE() << "the sample remote application did not start";
+      return nullptr;
+    }
+    auto app = start_app();
+    if (!app) return nullptr;
+    if (!frame_loaded(*app)) {
+      ADD_FAILURE() << "the frame did not load: " << app->standard_error();
+      return nullptr;
+    }
+    if (!registered_item(1)) return nullptr;
+    return app;
+  }
+
+  // An item the tray has heard of, by the order it was registered in.
+  struct Item {
+    std::string name;  // on the bus
+    std::string path;
+  };
+  // The `n`th item registered (from 1), once there are exactly `n`. Nothing, reported, when
+  // there are not.
+  std::optional<Item> registered_item(std::size_t n) {
+    if (!eventually([&] { return logged("registered").size() == n; })) {
+      ADD_FAILURE() << "not " << n << " items registered: " << read_file(log);
+      return std::nullopt;
+    }
+    const std::string line = logged("registered")[n - 1];
+    return Item{line.substr(0, line.find('\t')), line.substr(line.find('\t') + 1)};
   }
 
   std::vector<std::string> logged(const std::string& kind) {

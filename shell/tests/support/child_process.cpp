@@ -1,21 +1,41 @@
 #include "child_process.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <thread>
 #include <utility>
 
 extern char** environ;
 
-namespace quillmoor::test {
+namespace shell::testing {
 
 namespace {
+
+// The program's file as execvp would find it, looked up before the fork, where the search may
+// allocate.
+std::string find_program(const std::string& name) {
+  if (name.find('/') != std::string::npos) return name;
+  const char* path = std::getenv("PATH");
+  std::string_view dirs = path ? path : "/usr/bin:/bin";
+  while (!dirs.empty()) {
+    const auto end = dirs.find(':');
+    const std::string dir(dirs.substr(0, end));
+    const std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    if (end == std::string_view::npos) break;
+    dirs.remove_prefix(end + 1);
+  }
+  return {};
+}
 
 ExitStatus decode(int status) {
   if (WIFEXITED(status)) return {true, WEXITSTATUS(status)};
@@ -49,25 +69,66 @@ std::optional<ChildProcess> ChildProcess::start(const std::vector<std::string>& 
   for (auto& a : args) argp.push_back(a.data());
   argp.push_back(nullptr);
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, options.stdout_path.c_str(),
-                                   O_WRONLY | O_CREAT | O_APPEND, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, options.stderr_path.c_str(),
-                                   O_WRONLY | O_CREAT | O_APPEND, 0644);
-  if (options.pass_fd >= 0) posix_spawn_file_actions_adddup2(&actions, options.pass_fd, 3);
-  if (!options.cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, options.cwd.c_str());
-  // Its own process group, so that whatever it starts can be ended with it.
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-  posix_spawnattr_setpgroup(&attributes, 0);
-  pid_t pid = -1;
-  int rc = posix_spawnp(&pid, argp[0], &actions, &attributes, argp.data(), envp.data());
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return std::nullopt;
+  const std::string path = find_program(argp[0]);
+  if (path.empty()) return std::nullopt;
+
+  // The child reports a failed exec down this pipe, which the exec itself closes; well above
+  // the descriptors it sets up, so that none of them lands on it.
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) return std::nullopt;
+  const int report_write = fcntl(report[1], F_DUPFD_CLOEXEC, 10);
+  close(report[1]);
+  if (report_write < 0) {
+    close(report[0]);
+    return std::nullopt;
+  }
+  const pid_t parent = getpid();
+  // posix_spawn cannot ask for a parent-death signal, so a fork, with only async-signal-safe
+  // calls after it: the test may have threads (GLib's), whose locks the child would inherit held.
+  const pid_t pid = fork();
+  if (pid == 0) {
+    // Its own process group, so that whatever it starts can be ended with it.
+    setpgid(0, 0);
+    // The signal comes when the thread that forked ends, which for a test is its main thread.
+    prctl(PR_SET_PDEATHSIG, options.parent_death_signal);
+    if (getppid() != parent) _exit(127);  // the test died before the signal was asked for
+    const auto put = [](const char* file, int flags, int fd) {
+      const int opened = open(file, flags, 0644);
+      if (opened < 0) return false;
+      if (opened != fd) {
+        dup2(opened, fd);
+        close(opened);
+      }
+      return true;
+    };
+    bool ok = put("/dev/null", O_RDONLY, 0) &&
+              put(options.stdout_path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 1) &&
+              put(options.stderr_path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 2);
+    if (ok && options.pass_fd >= 0) {
+      ok = options.pass_fd == 3 ? fcntl(3, F_SETFD, 0) == 0 : dup2(options.pass_fd, 3) == 3;
+    }
+    if (ok && !options.cwd.empty()) ok = chdir(options.cwd.c_str()) == 0;
+    if (ok) execve(path.c_str(), argp.data(), envp.data());
+    const int error = errno;
+    [[maybe_unused]] const auto written = write(report_write, &error, sizeof error);
+    _exit(127);
+  }
+  close(report_write);
+  if (pid < 0) {
+    close(report[0]);
+    return std::nullopt;
+  }
+  int error = 0;
+  ssize_t got = 0;
+  do {
+    got = read(report[0], &error, sizeof error);
+  } while (got < 0 && errno == EINTR);
+  close(report[0]);
+  if (got > 0) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return std::nullopt;
+  }
   return ChildProcess(pid);
 }
 
@@ -138,4 +199,4 @@ std::string read_file(const std::string& path) {
   return text.str();
 }
 
-}  // namespace quillmoor::test
+}  // namespace shell::testing

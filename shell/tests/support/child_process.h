@@ -1,6 +1,8 @@
 #pragma once
-// A process a test starts: killed and reaped when the test is done with it.
+// A process a test starts: killed and reaped when the test is done with it, and ended by the
+// kernel when the test process dies first (an abort, a crash), which no destructor sees.
 
+#include <signal.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -9,7 +11,9 @@
 #include <string>
 #include <vector>
 
-namespace quillmoor::test {
+#include "deadline.h"
+
+namespace shell::testing {
 
 struct ExitStatus {
   bool exited = false;  // false: killed by a signal
@@ -26,6 +30,9 @@ class ChildProcess {
     std::string stdout_path = "/dev/null";
     std::string stderr_path = "/dev/null";
     int pass_fd = -1;  // handed to the child as its fd 3
+    // Sent to the child when the test process ends, however it ends. A server that should
+    // clear its files away first (Xvfb its lock and socket) asks for SIGTERM.
+    int parent_death_signal = SIGKILL;
   };
 
   static std::optional<ChildProcess> start(const std::vector<std::string>& argv,
@@ -52,26 +59,4 @@ class ChildProcess {
 int run_command(const std::vector<std::string>& argv, const ChildProcess::Options& options = {},
                 std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
-// Polls `ready` until it holds or the time is up.
-template <typename Predicate>
-bool eventually(Predicate ready, std::chrono::milliseconds timeout = std::chrono::seconds(15));
-
-std::string read_file(const std::string& path);
-
-}  // namespace quillmoor::test
-
-#include <thread>
-
-namespace quillmoor::test {
-
-template <typename Predicate>
-bool eventually(Predicate ready, std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  for (;;) {
-    if (ready()) return true;
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-}
-
-}  // namespace quillmoor::test
+}  // namespace shell::testing
