@@ -45,7 +45,7 @@ class Desktop {
  public:
   // `x_screen`: the X display's screen, as start_xvfb takes it.
   static std::unique_ptr<Desktop> start(DesktopKind kind = requested_desktop_kind(),
-                                        const std::string& x_screen = kScreen);
+                                        const std::string& x_screen = shell::testing::kScreen);
   Desktop() = default;  // use start()
   Desktop(const Desktop&) = delete;
   Desktop& operator=(const Desktop&) = delete;
