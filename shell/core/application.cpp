@@ -11,7 +11,6 @@
 #include "shell/backend/web_process_deaths.h"
 #include "shell/fatal.h"
 #include "shell/guarded.h"
-#include "shell/main_loop.h"
 #include "window_settings_support.h"
 
 namespace shell {
@@ -78,7 +77,7 @@ void Application::Impl::on_ready() {
     windows.push_back(std::move(window).value());
   }
   if (!frame_watches.empty()) {
-    watch_network([this] {
+    backend->platform().watch_network([this] {
       for (const auto& watched : frame_watches) watched->watch->network_back();
     });
   }
@@ -103,11 +102,11 @@ Application::Impl::Watched& Application::Impl::watch_frame(
   FrameWatch::Hooks hooks{
       .now = [] { return FrameWatch::Clock::now(); },
       .set_timer =
-          [self](std::optional<std::chrono::milliseconds> after) {
-            if (self->timer) cancel_timer(self->timer);
+          [self, &platform = backend->platform()](std::optional<std::chrono::milliseconds> after) {
+            if (self->timer) platform.cancel_timer(self->timer);
             self->timer = 0;
             if (!after) return;
-            self->timer = start_timer(*after, [self] {
+            self->timer = platform.start_timer(*after, [self] {
               self->timer = 0;
               self->watch->timer_fired();
             });
@@ -195,7 +194,7 @@ void Application::Impl::on_window_closed(const WindowBackend* window) {
   if (window) modules->window_closed(window->label());
   // Posted: the window's own handlers are still on the stack. The application may be gone by the
   // time it runs.
-  post_to_loop([this, window, alive = std::weak_ptr<int>(alive_token)] {
+  backend->platform().post([this, window, alive = std::weak_ptr<int>(alive_token)] {
     if (alive.expired()) return;
     std::erase_if(windows, [window](const auto& w) { return w.get() == window; });
     // The application does not go on running without a window.
@@ -251,7 +250,7 @@ Expected<Application> Builder::build(Context context, std::unique_ptr<Backend> b
   // Every application has the core modules, before its own plug-ins.
   Application::Impl* self = impl.get();
   impl->modules = std::make_unique<CoreModules>(
-      impl->context,
+      impl->context, impl->backend->platform(),
       [self] { return std::vector<Window>(self->windows.begin(), self->windows.end()); },
       impl->backend->desktop());
   // A page's menu may hold the predefined Quit: it ends the program as the default menu does.

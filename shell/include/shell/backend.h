@@ -1,8 +1,7 @@
 #pragma once
 // The seam between the shell's portable core and one platform. A backend folder (picked by the
 // SHELL_BACKEND build setting) defines make_backend(), the class it returns, a WindowBackend for
-// its windows, and the process-wide calls of shell/main_loop.h, random_bytes.h and
-// file_manager.h. The core decides; a backend only carries out and reports.
+// its windows, a Desktop and a Platform. The core decides; a backend only carries out and reports.
 
 #include <functional>
 #include <memory>
@@ -19,6 +18,7 @@
 #include "shell/expected.h"
 #include "shell/frame_requests.h"
 #include "shell/navigation.h"
+#include "shell/platform.h"
 #include "shell/plugin.h"
 #include "shell/window.h"
 #include "shell/window_settings.h"
@@ -101,6 +101,9 @@ class Backend {
   void quit() { quit_impl(); }
   // The desktop's tray and launcher; lives as long as the backend, usable once it is prepared.
   Desktop& desktop() { return desktop_impl(); }
+  // The loop, random source, file manager and user folders; lives as long as the backend, usable
+  // before it is prepared.
+  Platform& platform() { return platform_impl(); }
   // The WindowSettings fields (by member name) this platform cannot carry out. A window that asks
   // one of them for more than its default is refused before any window opens.
   std::span<const std::string_view> unsupported_window_settings() const {
@@ -114,6 +117,7 @@ class Backend {
   virtual int run_impl(LoopEvents events) = 0;
   virtual void quit_impl() = 0;
   virtual Desktop& desktop_impl() = 0;
+  virtual Platform& platform_impl() = 0;
   virtual std::span<const std::string_view> unsupported_window_settings_impl() const = 0;
 };
 

@@ -157,7 +157,7 @@ TEST(Application, TurnsOnlyWellFormedCallsFromTheWindowsPagesIntoCallsFromTheVie
     wiring.on_message(
         PageMessage{"hello", std::move(args), std::move(uri),
                     [&](bool ok, std::string json) { answers.push_back(settled(ok, json)); }});
-    testing::run_posted_work();
+    run.log->platform.run_posted_work();
   };
   const std::string call = "{}";
   post(call, "demoapp://localhost/index.html");
@@ -227,7 +227,7 @@ TEST(Application, AnswersEveryCallWhateverItsCommandDoes) {
     wiring.on_message(
         PageMessage{c.name, "{}", "demoapp://localhost/index.html",
                     [&](bool ok, std::string json) { answers.push_back(settled(ok, json)); }});
-    testing::run_posted_work();
+    log->platform.run_posted_work();
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(answers, std::vector<std::string>{c.expected});
     if (c.reported) {
@@ -281,13 +281,13 @@ TEST(Application, QuitsWhenTheLastWindowHasClosed) {
   log->events.clear();
 
   log->windows.at(0).second.on_closed();
-  testing::run_posted_work();
+  log->platform.run_posted_work();
   EXPECT_FALSE(app.value().window("main"));
   EXPECT_TRUE(app.value().window("side"));
   EXPECT_TRUE(log->events.empty());
 
   log->windows.at(1).second.on_closed();
-  testing::run_posted_work();
+  log->platform.run_posted_work();
   EXPECT_EQ(log->events, std::vector<std::string>{"quit"});
 }
 
@@ -300,7 +300,8 @@ TEST(Application, AWindowClosedAsTheApplicationGoesLeavesNoWorkBehindForIt) {
     run.log->events.clear();
     run.log->windows.at(0).second.on_closed();
   }
-  testing::run_posted_work();  // under the sanitizers, a use of the freed application fails here
+  run.log->platform
+      .run_posted_work();  // under the sanitizers, a use of the freed application fails here
   EXPECT_TRUE(run.log->events.empty());
 }
 
@@ -345,7 +346,7 @@ TEST(Application, APageMenusQuitItemClosesEveryWindow) {
     wiring.on_message(
         PageMessage{name, args, "demoapp://localhost/index.html",
                     [&](bool ok, std::string json) { answers.push_back(settled(ok, json)); }});
-    testing::run_posted_work();
+    run.log->platform.run_posted_work();
   };
   call("plugin:menu|new", R"({"kind":"Menu"})");
   call("plugin:menu|new", R"({"kind":"Predefined","options":{"item":"Quit"}})");
@@ -358,7 +359,7 @@ TEST(Application, APageMenusQuitItemClosesEveryWindow) {
 
   for (const auto& [window, unused] : run.log->windows) window->clear_calls();
   fake->popup_chosen(fake->popup.front().id);
-  testing::run_posted_work();
+  run.log->platform.run_posted_work();
   for (const auto& [window, unused] : run.log->windows) {
     EXPECT_EQ(window->calls(), std::vector<std::string>{"request_close"}) << window->label();
   }

@@ -56,7 +56,7 @@ struct AppRun {
                     [&](bool ok, std::string json) {
                       answer = Json{{"ok", ok}, {"value", Json::parse(json)}}.dump();
                     }});
-    testing::run_posted_work();
+    log->platform.run_posted_work();
     return answer;
   }
 };

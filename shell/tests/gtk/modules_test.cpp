@@ -20,7 +20,6 @@
 #include "plugin_page_scripts.h"
 #include "reply_log.h"
 #include "shell/backend.h"
-#include "shell/main_loop.h"
 
 namespace shell::testing {
 extern const AssetTable gtk_test_pages;
@@ -54,7 +53,8 @@ class ModulesOnARealView : public testing::GtkTest {
     settings_.width = 420;
     settings_.height = 260;
     modules_ = std::make_unique<CoreModules>(
-        context_, [this] { return std::vector<Window>(windows_.begin(), windows_.end()); },
+        context_, backend_->platform(),
+        [this] { return std::vector<Window>(windows_.begin(), windows_.end()); },
         backend_->desktop());
     plugins_ = modules_->plugins();
   }
@@ -108,7 +108,7 @@ class ModulesOnARealView : public testing::GtkTest {
                 // The test page's first call comes from its load handler: the page is there.
                 if (parsed->name == "hello" && !started) {
                   started = true;
-                  post_to_loop([this, &body] { body([this] { backend_->quit(); }); });
+                  backend_->platform().post([this, &body] { body([this] { backend_->quit(); }); });
                 }
                 Invocation call{parsed->name,     parsed->args, Window(windows_.at(0)), "local",
                                 message.page_uri, nullptr,      Reply(message.answer)};

@@ -18,7 +18,6 @@
 
 #include "gtk_test.h"
 #include "shell/backend.h"
-#include "shell/main_loop.h"
 
 namespace shell::testing {
 extern const AssetTable gtk_test_pages;
@@ -117,18 +116,18 @@ class ZoomKeys : public testing::GtkTest {
     WebKitWebView* view = web_view_of(title);
     ASSERT_NE(view, nullptr) << title;
     then_ = std::move(then);
-    zoom_changed_ =
-        g_signal_connect(view, "notify::zoom-level",
-                         G_CALLBACK(+[](WebKitWebView* view, GParamSpec*, gpointer data) {
-                           auto* self = static_cast<ZoomKeys*>(data);
-                           g_signal_handler_disconnect(view, std::exchange(self->zoom_changed_, 0));
-                           // Posted: the view tells of its new level before the key's handler has
-                           // remembered it.
-                           post_to_loop([self, level = webkit_web_view_get_zoom_level(view)] {
-                             std::exchange(self->then_, {})(level);
-                           });
-                         }),
-                         this);
+    zoom_changed_ = g_signal_connect(
+        view, "notify::zoom-level",
+        G_CALLBACK(+[](WebKitWebView* view, GParamSpec*, gpointer data) {
+          auto* self = static_cast<ZoomKeys*>(data);
+          g_signal_handler_disconnect(view, std::exchange(self->zoom_changed_, 0));
+          // Posted: the view tells of its new level before the key's handler has
+          // remembered it.
+          self->backend_->platform().post([self, level = webkit_web_view_get_zoom_level(view)] {
+            std::exchange(self->then_, {})(level);
+          });
+        }),
+        this);
     std::vector<std::string> args{"search",          "--sync",      "--onlyvisible", "--name",
                                   "^" + title + "$", "windowfocus", "--sync"};
     args.insert(args.end(), input.begin(), input.end());
