@@ -7,8 +7,6 @@
 #include "origin.h"
 #include "page_call.h"
 #include "plugin_page_scripts.h"
-#include "shell/backend/site_identity.h"
-#include "shell/backend/web_process_deaths.h"
 #include "shell/fatal.h"
 #include "shell/guarded.h"
 #include "window_settings_support.h"
@@ -26,52 +24,18 @@ void Application::Impl::on_ready() {
     WindowWiring wiring;
     wiring.content_url = content_url(app_pages_base(context.local_scheme, context.own_pages_url),
                                      settings.content_url);
-    wiring.own_page = [this](std::string_view url) -> std::optional<LocalResponse> {
-      auto path = own_page_path(context.own_pages_url, url);
-      if (!path) return std::nullopt;
-      return resolve_local_request(context.assets, *path);
-    };
     if (context.global_page_api) {
       wiring.page_api = page_api;
       wiring.page_scripts = page_scripts;
     }
-    // The window is created below and only then can be named: the sinks find it by address.
+    const bool watched = context.watched_frame && context.watched_frame->window == settings.label;
+    if (watched) wiring.watched_frame_url = context.watched_frame->url;
+    // The watch's hooks and the delegate share the one name of the window, made below.
     auto slot = std::make_shared<std::weak_ptr<WindowBackend>>();
-    wiring.on_message = [this, slot](PageMessage message) {
-      on_page_message(*slot, std::move(message));
-    };
-    wiring.on_closed = [this, slot] { on_window_closed(slot->lock().get()); };
-    wiring.on_navigation = [this](const NavigationRequest& request) {
-      return on_navigation(request);
-    };
-    wiring.on_web_process_gone = web_process_recovery(wiring.content_url, context.gave_up_query);
-    FrameWatch* watch = nullptr;
-    if (context.watched_frame && context.watched_frame->window == settings.label) {
-      watch = watch_frame(settings.label, slot).watch.get();
-      wiring.watched_frame_url = context.watched_frame->url;
-      wiring.on_frame_request = [watch](const FrameRequestReport& report) {
-        watch->report(report);
-      };
-      // The frameless window has no bar of its own to name a site in: its page does, above the
-      // frame, whenever the frame holds another origin's document.
-      wiring.on_frame_document = [this, label = settings.label,
-                                  origin =
-                                      origin_of(context.local_scheme, context.watched_frame->url)](
-                                     const std::string& url) {
-        const auto site = foreign_frame_site(origin, url);
-        Json word{{"site", nullptr}};
-        if (site) word = {{"site", site->site}, {"secure", site->connection == Connection::secure}};
-        modules->emit_kept(label, kFrameSiteEvent, word);
-      };
-    }
-    wiring.on_document = [this, label = settings.label, watch](const std::string& uri) {
-      modules->document_replaced(label);
-      if (watch) watch->document_replaced(has_query(uri, context.gave_up_query));
-      // Once there is a page to tell: what the handler tells it is for that page's listeners.
-      if (!std::exchange(first_start_told, true) && on_start) on_start(*owner, context.arguments);
-    };
-    wiring.on_focused = [this, slot] { presence->window_focused(Window(*slot)); };
-    auto window = backend->open_window(settings, std::move(wiring));
+    FrameWatch* watch = watched ? watch_frame(settings.label, slot).watch.get() : nullptr;
+    auto& delegate = *window_delegates.emplace_back(
+        std::make_unique<AppWindow>(*this, settings.label, wiring.content_url, watch, slot));
+    auto window = backend->open_window(settings, std::move(wiring), delegate);
     if (!window) fatal("Failed to setup app: " + window.error().text);
     *slot = window.value();
     windows.push_back(std::move(window).value());

@@ -102,8 +102,9 @@ void GtkBackend::install_default_menu() {
 }
 
 Expected<std::shared_ptr<WindowBackend>> GtkBackend::open_window_impl(
-    const WindowSettings& settings, WindowWiring wiring) {
-  return std::shared_ptr<WindowBackend>(NativeWindow::create(*this, settings, std::move(wiring)));
+    const WindowSettings& settings, WindowWiring wiring, WindowDelegate& delegate) {
+  return std::shared_ptr<WindowBackend>(
+      NativeWindow::create(*this, settings, std::move(wiring), delegate));
 }
 
 void GtkBackend::started(std::vector<std::string> arguments) {

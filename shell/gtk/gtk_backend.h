@@ -46,7 +46,8 @@ class GtkBackend final : public Backend {
  private:
   Expected<Ok> prepare_impl(const PlatformSetup& setup) override;
   Expected<std::shared_ptr<WindowBackend>> open_window_impl(const WindowSettings& settings,
-                                                            WindowWiring wiring) override;
+                                                            WindowWiring wiring,
+                                                            WindowDelegate& delegate) override;
   int run_impl(LoopEvents events) override;
   void quit_impl() override;
   Desktop& desktop_impl() override { return desktop_; }

@@ -20,6 +20,7 @@
 #include "plugin_page_scripts.h"
 #include "reply_log.h"
 #include "shell/backend.h"
+#include "test_delegate.h"
 
 namespace shell::testing {
 extern const AssetTable gtk_test_pages;
@@ -102,7 +103,7 @@ class ModulesOnARealView : public testing::GtkTest {
               // As the shell installs them: the page API, then the seal that freezes it.
               wiring.page_api = page_api_script("demoapp", modules_->callbacks_name());
               wiring.page_scripts = plugin_page_scripts({}, "demoapp");
-              wiring.on_message = [this, &body, &started](PageMessage message) {
+              delegate_.message = [this, &body, &started](PageMessage message) {
                 auto parsed = parse_page_call(message.name, message.args);
                 if (!parsed) return;
                 // The test page's first call comes from its load handler: the page is there.
@@ -114,10 +115,8 @@ class ModulesOnARealView : public testing::GtkTest {
                                 message.page_uri, nullptr,      Reply(message.answer)};
                 dispatch(call);
               };
-              wiring.on_document = [this](const std::string&) {
-                modules_->document_replaced("main");
-              };
-              auto window = backend_->open_window(settings_, std::move(wiring));
+              delegate_.document = [this] { modules_->document_replaced("main"); };
+              auto window = backend_->open_window(settings_, std::move(wiring), delegate_);
               ASSERT_TRUE(window);
               windows_.push_back(window.value());
             },
@@ -135,6 +134,7 @@ class ModulesOnARealView : public testing::GtkTest {
   Context context_;
   WindowSettings settings_;
   std::unique_ptr<Backend> backend_ = make_backend();
+  testing::TestDelegate delegate_;  // outlives the window
   std::vector<std::shared_ptr<WindowBackend>> windows_;
   std::unique_ptr<CoreModules> modules_;
   std::vector<Plugin> plugins_;

@@ -18,6 +18,7 @@
 
 #include "gtk_test.h"
 #include "shell/backend.h"
+#include "test_delegate.h"
 
 namespace shell::testing {
 extern const AssetTable gtk_test_pages;
@@ -99,12 +100,11 @@ class ZoomKeys : public testing::GtkTest {
   void open(const WindowSettings& settings, std::function<void()> on_document) {
     WindowWiring wiring;
     wiring.content_url = "demoapp://localhost/index.html";
-    wiring.on_message = [](PageMessage) {};
-    wiring.on_navigation = [](const NavigationRequest&) { return NavigationVerdict::stay; };
-    wiring.on_document = [fired = false, on_document](const std::string&) mutable {
+    auto& delegate = *delegates_.emplace_back(std::make_unique<testing::TestDelegate>());
+    delegate.document = [fired = false, on_document]() mutable {
       if (!std::exchange(fired, true)) on_document();
     };
-    auto window = backend_->open_window(settings, std::move(wiring));
+    auto window = backend_->open_window(settings, std::move(wiring), delegate);
     ASSERT_TRUE(window) << window.error().text;
     windows_.push_back(window.value());
   }
@@ -141,6 +141,7 @@ class ZoomKeys : public testing::GtkTest {
  public:  // reached from the loop's callbacks, which get the fixture as a base
   Context context_;
   std::unique_ptr<Backend> backend_ = make_backend();
+  std::vector<std::unique_ptr<testing::TestDelegate>> delegates_;  // outlive their windows
   std::vector<std::shared_ptr<WindowBackend>> windows_;
   guint deadline_ = 0;
   std::function<void(double)> then_;

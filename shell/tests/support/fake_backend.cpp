@@ -25,11 +25,11 @@ Expected<Ok> FakeBackend::prepare_impl(const PlatformSetup& setup) {
 }
 
 Expected<std::shared_ptr<WindowBackend>> FakeBackend::open_window_impl(
-    const WindowSettings& settings, WindowWiring wiring) {
+    const WindowSettings& settings, WindowWiring wiring, WindowDelegate& delegate) {
   log_->events.push_back("open " + settings.label);
   if (log_->open_error) return Error{*log_->open_error};
   auto window = std::make_shared<FakeWindow>(settings.label);
-  log_->windows.emplace_back(window, std::move(wiring));
+  log_->windows.push_back({window, std::move(wiring), delegate});
   return std::shared_ptr<WindowBackend>(window);
 }
 

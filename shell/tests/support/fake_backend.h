@@ -42,11 +42,18 @@ class FakeDesktop final : public Desktop {
   std::optional<std::string> login_error;  // set to make turning it on or off fail
 };
 
+// A window as the core asked for it: the fake, its wiring, and the core's delegate to report to.
+struct FakeOpenedWindow {
+  std::shared_ptr<FakeWindow> window;
+  WindowWiring wiring;
+  WindowDelegate& delegate;
+};
+
 struct FakeBackendLog {
   FakeDesktop desktop;
   FakePlatform platform;            // its loop runs while the backend runs, and when a test says
   std::vector<std::string> events;  // "prepare", "open main", "quit", ...
-  std::vector<std::pair<std::shared_ptr<FakeWindow>, WindowWiring>> windows;
+  std::vector<FakeOpenedWindow> windows;
   std::optional<std::string> prepare_error;   // set to make prepare fail
   std::optional<std::string> open_error;      // set to make every window fail to open
   bool reopen_after_ready = false;            // as if the user started the application again
@@ -62,7 +69,8 @@ class FakeBackend final : public Backend {
  private:
   Expected<Ok> prepare_impl(const PlatformSetup& setup) override;
   Expected<std::shared_ptr<WindowBackend>> open_window_impl(const WindowSettings& settings,
-                                                            WindowWiring wiring) override;
+                                                            WindowWiring wiring,
+                                                            WindowDelegate& delegate) override;
   int run_impl(LoopEvents events) override;
   void quit_impl() override;
   Desktop& desktop_impl() override { return log_->desktop; }
