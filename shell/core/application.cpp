@@ -78,7 +78,7 @@ Application::Impl::Watched& Application::Impl::watch_frame(
       .in_sight =
           [slot] {
             auto window = slot->lock();
-            return window && window->in_sight();
+            return window && in_sight(window->state());
           },
       .tell = [this,
                label](const Json& message) { modules->emit_kept(label, kFrameEvent, message); },

@@ -60,7 +60,7 @@ void Presence::show_tray_icon(Window window, std::string name, std::function<voi
 
 void Presence::judge_toggle() {
   auto window = tray_window_.lock();
-  toggle_ = tray_click(window ? window->presence() : WindowPresence{});
+  toggle_ = tray_click(window ? window->state() : WindowState{});
 }
 
 void Presence::refresh_tray() {
@@ -109,7 +109,7 @@ void Presence::set_badge(std::int64_t count) {
 
 void Presence::request_attention(const Window& window) {
   auto native = window.lock();
-  if (!native || native->presence().active) return;
+  if (!native || in_front(native->state())) return;
   native->set_urgent(true);
   urgent_ = true;
   send_launcher();

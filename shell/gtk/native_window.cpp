@@ -389,11 +389,6 @@ void NativeWindow::show_impl() {
   gtk_window_present(w);
 }
 
-bool NativeWindow::in_sight_impl() const {
-  GtkWindow* w = window_.get();
-  return gtk_widget_get_mapped(GTK_WIDGET(w)) && !minimized();
-}
-
 // One move per press, and none once it is released: the drag strip and the bridge both ask for
 // the same press, and on Wayland the compositor starts a move only for a press it still holds.
 void NativeWindow::start_drag_impl() {
@@ -453,19 +448,6 @@ void NativeWindow::focus_changed() {
   } else {
     delegate_.on_focused();
   }
-}
-
-WindowPresence NativeWindow::presence_impl() const {
-  GtkWindow* w = window_.get();
-  WindowPresence presence;
-  presence.shown = gtk_widget_get_visible(GTK_WIDGET(w)) && gtk_widget_get_mapped(GTK_WIDGET(w));
-  presence.minimized = minimized();
-  presence.active = presence.shown && gtk_window_is_active(w);
-  if (!presence.active && focus_lost_at_) {
-    presence.inactive_for =
-        std::chrono::milliseconds((g_get_monotonic_time() - *focus_lost_at_) / 1000);
-  }
-  return presence;
 }
 
 // X11 has the urgency hint, which task bars show; GTK 4 no longer sets it, so it is set here.

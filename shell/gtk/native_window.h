@@ -50,10 +50,8 @@ class NativeWindow final : public WindowBackend, public std::enable_shared_from_
   void request_close_impl() override;
   void minimize_impl() override;
   void show_impl() override;
-  bool in_sight_impl() const override;
   void start_drag_impl() override;
   void hide_impl() override;
-  WindowPresence presence_impl() const override;
   bool focused() const;
   void focus_changed();
   void set_urgent_impl(bool urgent) override;

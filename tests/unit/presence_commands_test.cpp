@@ -75,7 +75,7 @@ TEST_F(PresenceCommands, SetBadgeTakesOnlyACountAndSendsEachChange) {
 TEST_F(PresenceCommands, RequestAttentionAsksForTheCallingWindowUnlessItHasTheFocus) {
   EXPECT_EQ(call("request_attention", Json::object()), resolved(nullptr));
   EXPECT_TRUE(window->calls().empty());  // a fake window starts in front, focused
-  window->state = {true, true, false, {}};
+  window->place(true, true, false);
   EXPECT_EQ(call("request_attention", Json::object()), resolved(nullptr));
   EXPECT_EQ(window->calls(), std::vector<std::string>{"urgent"});
   EXPECT_EQ(desktop.sent, (std::vector<shell::LauncherState>{{0, true}}));
