@@ -449,8 +449,8 @@ shell::Context make_context(const quillmoor::Identity& identity) {
 
 // Quillmoor's own handler, with the benchmark's stamp and its echo command in front. No scheme
 // may reach the opener: none of these calls opens anything.
-shell::CommandHandler make_handler(Bench& bench) {
-  return [&bench, real = quillmoor::make_command_handler({std::string(), {}, {}})](
+shell::CommandHandler make_handler(Bench& bench, shell::Platform& platform) {
+  return [&bench, real = quillmoor::make_command_handler(platform, {std::string(), {}, {}})](
              shell::Invocation& call) {
     if (call.name == kEcho) {
       bench.shell_call_arrived();
@@ -473,15 +473,16 @@ int main(int argc, char** argv) {
   const quillmoor::Identity identity = quillmoor::make_identity();
 
   Bench bench(*options, identity.product_name);
+  auto backend = shell::make_backend();
   shell::Builder builder;
-  builder.command_handler(make_handler(bench));
+  builder.command_handler(make_handler(bench, backend->platform()));
   builder.plugin(shell::Plugin{
       .name = "round-trip",
       .page_scripts = {},
       .handle = [](shell::Invocation&, std::string_view) { return false; },
       .on_ready = [&bench](shell::Application& app) { bench.start(app); },
   });
-  auto app = std::move(builder).build(make_context(identity));
+  auto app = std::move(builder).build(make_context(identity), std::move(backend));
   if (!app) {
     std::fprintf(stderr, "bench_command_round_trip: %s\n", app.error().text.c_str());
     return 1;

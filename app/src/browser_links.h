@@ -9,7 +9,8 @@
 namespace quillmoor {
 
 // Starts the opener with the URL as its only argument, for the opener's schemes only, and does
-// not wait for it: nobody waits for the answer.
-std::function<void(const std::string& url)> open_in_browser(OpenerSettings opener);
+// not wait for it: nobody waits for the answer. `platform` outlives the function.
+std::function<void(const std::string& url)> open_in_browser(shell::Platform& platform,
+                                                            OpenerSettings opener);
 
 }  // namespace quillmoor

@@ -41,7 +41,7 @@ shell::Expected<Json> open_url(AppCommands& state, shell::Invocation& call,
   // for the opener to end, without holding up the event loop, whatever its outcome: what the
   // opener does is not the page's business. A refused URL is answered null at once.
   auto reply = std::make_shared<shell::Reply>(std::move(call.reply));
-  auto started = start_opener(state.opener, url.value(),
+  auto started = start_opener(state.platform, state.opener, url.value(),
                               [reply](shell::ChildEnd) { reply->resolve(nullptr); });
   if (started) {
     state.refusing_opener = false;
@@ -138,7 +138,8 @@ const AppCommandRow kRows[] = {
 
 }  // namespace
 
-shell::Expected<shell::Ok> start_opener(const OpenerSettings& opener, std::string_view url,
+shell::Expected<shell::Ok> start_opener(shell::Platform& platform, const OpenerSettings& opener,
+                                        std::string_view url,
                                         std::function<void(shell::ChildEnd)> on_end) {
   if (!shell::url_scheme_allowed(url, opener.schemes)) {
     return shell::Error{"its scheme is not one the opener takes"};
@@ -148,7 +149,7 @@ shell::Expected<shell::Ok> start_opener(const OpenerSettings& opener, std::strin
   auto ticket = opener.openings->admit();
   if (!ticket) return ticket.error();
   const std::string args[] = {std::move(to_open).value()};
-  shell::run_child(opener.program, args,
+  shell::run_child(platform, opener.program, args,
                    [on_end = std::move(on_end),
                     ticket = std::move(ticket).value()](shell::ChildEnd end) { on_end(end); });
   return shell::Ok{};
@@ -173,12 +174,14 @@ std::span<const AppCommandRow> app_command_rows() {
   return kRows;
 }
 
-shell::CommandHandler make_command_handler(OpenerSettings opener, PresenceSlot presence) {
+shell::CommandHandler make_command_handler(shell::Platform& platform, OpenerSettings opener,
+                                           PresenceSlot presence) {
   if (!opener.openings) {
     opener.openings = std::make_shared<shell::StartGate>(shell::kOpenerLimits, "openers");
   }
   // std::function needs a copyable callable: the state is shared by its copies.
-  auto state = std::make_shared<AppCommands>(AppCommands{std::move(opener), std::move(presence)});
+  auto state =
+      std::make_shared<AppCommands>(AppCommands{platform, std::move(opener), std::move(presence)});
   return [state](shell::Invocation& call) {
     // The call's name may be moved away while it is answered.
     const std::string name = call.name;

@@ -9,7 +9,7 @@
 #include "shell/command_row.h"
 #include "shell/expected.h"
 #include "shell/invocation.h"
-#include "shell/main_loop.h"
+#include "shell/platform.h"
 #include "shell/presence.h"
 #include "shell/start_bound.h"
 
@@ -28,6 +28,7 @@ using PresenceSlot = std::shared_ptr<shell::Presence*>;
 
 // What the application's commands share across calls.
 struct AppCommands {
+  shell::Platform& platform;  // the backend's: it watches the opener
   OpenerSettings opener;
   PresenceSlot presence;
   bool refusing_opener = false;  // the last open_url was refused: its line is written already
@@ -39,15 +40,17 @@ using AppCommandRow = shell::CommandRow<AppCommands>;
 // access rules. Each answers null; only the argument errors of open_url and set_badge reject.
 std::span<const AppCommandRow> app_command_rows();
 
-// Answers the application's commands, by exact name, from their rows.
-shell::CommandHandler make_command_handler(OpenerSettings opener, PresenceSlot presence = {});
+// Answers the application's commands, by exact name, from their rows; `platform` outlives it.
+shell::CommandHandler make_command_handler(shell::Platform& platform, OpenerSettings opener,
+                                           PresenceSlot presence = {});
 
 // Starts the opener with `url` as its only argument, no shell, when the URL's scheme is one of
 // the opener's, the URL passes the opener's URL rule (and goes on in that rule's form), and the
-// bound lets one more start; `on_end` runs on the main thread once it has ended. The reason, and
-// nothing started, otherwise: a file: URL or an smb: share handed to the system opener could
-// start a local program.
-shell::Expected<shell::Ok> start_opener(const OpenerSettings& opener, std::string_view url,
+// bound lets one more start; `on_end` runs on the main thread once `platform` saw it end. The
+// reason, and nothing started, otherwise: a file: URL or an smb: share handed to the system opener
+// could start a local program.
+shell::Expected<shell::Ok> start_opener(shell::Platform& platform, const OpenerSettings& opener,
+                                        std::string_view url,
                                         std::function<void(shell::ChildEnd)> on_end);
 
 // The text of open_url's `url`, or the rejection's text.

@@ -13,7 +13,6 @@
 #include "shell/deep_link.h"
 #include "shell/fatal.h"
 #include "shell/guarded.h"
-#include "shell/main_loop.h"
 #include "window_settings_support.h"
 
 namespace shell {
@@ -34,61 +33,24 @@ void Application::Impl::on_ready() {
     wiring.first_show = first_show;
     wiring.content_url = content_url(app_pages_base(context.local_scheme, context.own_pages_url),
                                      settings.content_url);
-    wiring.own_page = [this](std::string_view url) -> std::optional<LocalResponse> {
-      auto path = own_page_path(context.own_pages_url, url);
-      if (!path) return std::nullopt;
-      return resolve_local_request(context.assets, *path);
-    };
     if (context.global_page_api) {
       wiring.page_api = page_api;
       wiring.page_scripts = page_scripts;
     }
-    // The window is created below and only then can be named: the sinks find it by address.
+    const bool watched = context.watched_frame && context.watched_frame->window == settings.label;
+    if (watched) wiring.watched_frame_url = context.watched_frame->url;
+    // The watch's hooks and the delegate share the one name of the window, made below.
     auto slot = std::make_shared<std::weak_ptr<WindowBackend>>();
-    wiring.on_message = [this, slot](PageMessage message) {
-      on_page_message(*slot, std::move(message));
-    };
-    wiring.on_closed = [this, slot] { on_window_closed(slot->lock().get()); };
-    wiring.on_navigation = [this](const NavigationRequest& request) {
-      return on_navigation(request);
-    };
-    wiring.on_web_process_gone = web_process_recovery(wiring.content_url, context.gave_up_query);
-    FrameWatch* watch = nullptr;
-    if (context.watched_frame && context.watched_frame->window == settings.label) {
-      watch = watch_frame(settings.label, slot).watch.get();
-      wiring.watched_frame_url = context.watched_frame->url;
-      wiring.on_frame_request = [watch](const FrameRequestReport& report) {
-        watch->report(report);
-      };
-      // The frameless window has no bar of its own to name a site in: its page does, above the
-      // frame, whenever the frame holds another origin's document.
-      wiring.on_frame_document = [this, label = settings.label,
-                                  origin =
-                                      origin_of(context.local_scheme, context.watched_frame->url)](
-                                     const std::string& url) {
-        const auto site = foreign_frame_site(origin, url);
-        Json word{{"site", nullptr}};
-        if (site) word = {{"site", site->site}, {"secure", site->connection == Connection::secure}};
-        modules->emit_kept(label, kFrameSiteEvent, word);
-      };
-    }
-    wiring.on_document = [this, label = settings.label, watch](const std::string& uri) {
-      modules->document_replaced(label);
-      if (watch) watch->document_replaced(has_query(uri, context.gave_up_query));
-      // Once there is a page to tell: what the handler tells it is for that page's listeners.
-      // The starts that came meanwhile follow the first, so that the last one's word stands.
-      if (std::exchange(first_start_told, true) || !on_start) return;
-      on_start(*owner, context.arguments);
-      for (const auto& arguments : std::exchange(early_starts, {})) on_start(*owner, arguments);
-    };
-    wiring.on_focused = [this, slot] { presence->window_focused(Window(*slot)); };
-    auto window = backend->open_window(settings, std::move(wiring));
+    FrameWatch* watch = watched ? watch_frame(settings.label, slot).watch.get() : nullptr;
+    auto& delegate = *window_delegates.emplace_back(
+        std::make_unique<AppWindow>(*this, settings.label, wiring.content_url, watch, slot));
+    auto window = backend->open_window(settings, std::move(wiring), delegate);
     if (!window) fatal("Failed to setup app: " + window.error().text);
     *slot = window.value();
     windows.push_back(std::move(window).value());
   }
   if (!frame_watches.empty()) {
-    watch_network([this] {
+    backend->platform().watch_network([this] {
       for (const auto& watched : frame_watches) watched->watch->network_back();
     });
   }
@@ -113,11 +75,11 @@ Application::Impl::Watched& Application::Impl::watch_frame(
   FrameWatch::Hooks hooks{
       .now = [] { return FrameWatch::Clock::now(); },
       .set_timer =
-          [self](std::optional<std::chrono::milliseconds> after) {
-            if (self->timer) cancel_timer(self->timer);
+          [self, &platform = backend->platform()](std::optional<std::chrono::milliseconds> after) {
+            if (self->timer) platform.cancel_timer(self->timer);
             self->timer = 0;
             if (!after) return;
-            self->timer = start_timer(*after, [self] {
+            self->timer = platform.start_timer(*after, [self] {
               self->timer = 0;
               self->watch->timer_fired();
             });
@@ -125,7 +87,7 @@ Application::Impl::Watched& Application::Impl::watch_frame(
       .in_sight =
           [slot] {
             auto window = slot->lock();
-            return window && window->in_sight();
+            return window && in_sight(window->state());
           },
       .tell = [this,
                label](const Json& message) { modules->emit_kept(label, kFrameEvent, message); },
@@ -205,7 +167,7 @@ void Application::Impl::on_window_closed(const WindowBackend* window) {
   if (window) modules->window_closed(window->label());
   // Posted: the window's own handlers are still on the stack. The application may be gone by the
   // time it runs.
-  post_to_loop([this, window, alive = std::weak_ptr<int>(alive_token)] {
+  backend->platform().post([this, window, alive = std::weak_ptr<int>(alive_token)] {
     if (alive.expired()) return;
     std::erase_if(windows, [window](const auto& w) { return w.get() == window; });
     // The application does not go on running without a window.
@@ -261,7 +223,7 @@ Expected<Application> Builder::build(Context context, std::unique_ptr<Backend> b
   // Every application has the core modules, before its own plug-ins.
   Application::Impl* self = impl.get();
   impl->modules = std::make_unique<CoreModules>(
-      impl->context,
+      impl->context, impl->backend->platform(),
       [self] { return std::vector<Window>(self->windows.begin(), self->windows.end()); },
       impl->backend->desktop());
   // A page's menu may hold the predefined Quit: it ends the program as the default menu does.

@@ -14,6 +14,8 @@
 
 namespace shell {
 
+class AppWindow;
+
 struct Application::Impl {
   Application* owner = nullptr;  // the handle the plug-ins and the setup step receive
   // Work posted to the loop holds this weakly: none of it runs on an application that is gone.
@@ -27,6 +29,8 @@ struct Application::Impl {
   std::unique_ptr<Presence> presence;     // its tray item goes before the backend
   std::string page_api;                   // the page API, a function of the channel's send
   std::vector<std::string> page_scripts;  // the plug-ins' scripts, then the seal
+  // One for each configured window, kept as long as the application: each outlives its window.
+  std::vector<std::unique_ptr<AppWindow>> window_delegates;
   std::vector<std::shared_ptr<WindowBackend>> windows;
   std::optional<int> requested_exit;
   bool ready = false;
@@ -62,6 +66,35 @@ struct Application::Impl {
   void on_page_message(const std::weak_ptr<WindowBackend>& from, PageMessage message);
   void on_window_closed(const WindowBackend* window);
   void close_all_windows();
+};
+
+// One configured window, as the core answers what its view reports and asks: the application's
+// rules, modules and presence. The application keeps it for as long as it runs, so it outlives
+// its window.
+class AppWindow final : public WindowDelegate {
+ public:
+  // `watch` is the watched frame's, when this window holds that frame; `slot` names the window
+  // once it exists, for this and the watch's hooks alike.
+  AppWindow(Application::Impl& app, std::string label, std::string content_url, FrameWatch* watch,
+            std::shared_ptr<std::weak_ptr<WindowBackend>> slot);
+
+  std::optional<LocalResponse> own_page(std::string_view url) override;
+  void on_message(PageMessage message) override;
+  void on_closed() override;
+  NavigationVerdict on_navigation(const NavigationRequest& request) override;
+  std::string on_web_process_gone() override;
+  void on_document(const std::string& uri) override;
+  void on_frame_request(const FrameRequestReport& report) override;
+  void on_frame_document(const std::string& url) override;
+  void on_focused() override;
+
+ private:
+  Application::Impl& app_;
+  std::string label_;
+  FrameWatch* watch_;
+  std::shared_ptr<std::weak_ptr<WindowBackend>> slot_;
+  std::string frame_origin_;  // of the watched frame's application
+  std::function<std::string()> recovery_;
 };
 
 }  // namespace shell

@@ -72,17 +72,17 @@ Expected<pid_t> spawn_with_null_stdio(const std::string& program,
   return pid;
 }
 
-void run_child(const std::string& program, std::span<const std::string> args,
+void run_child(Platform& platform, const std::string& program, std::span<const std::string> args,
                std::function<void(ChildEnd)> on_end) {
   auto pid = spawn_with_null_stdio(program, args);
   if (!pid) {
     // Answered from the loop like every other end, so callers see one order of events.
-    post_to_loop([on_end = std::move(on_end)] {
+    platform.post([on_end = std::move(on_end)] {
       on_end(ChildEnd{ChildEnd::Kind::not_started, 0});
     });
     return;
   }
-  watch_child(pid.value(), std::move(on_end));
+  platform.watch_child(pid.value(), std::move(on_end));
 }
 
 }  // namespace shell

@@ -26,9 +26,9 @@ bool download_allowed(std::span<const std::string> app_origins, std::string_view
   return gestures.take_navigation(url, now) && gestures.spend_press(now);
 }
 
-std::string download_folder() {
+std::string download_folder(const Platform& platform) {
   // The download folder always has a fallback, so there is always an answer.
-  auto folder = user_folder("download", process_folder_environment({}));
+  auto folder = user_folder("download", process_folder_environment({}, platform));
   return folder ? std::move(folder).value() : std::string();
 }
 

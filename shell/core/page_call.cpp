@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "shell/page_call_limit.h"
-#include "shell/random_bytes.h"
 
 namespace shell::scripts {
 extern const std::string_view page_api;
@@ -43,9 +42,9 @@ std::string page_api_script(std::string_view global_name, std::string_view callb
   return script;
 }
 
-std::string random_key() {
+std::string random_key(Platform& platform) {
   std::array<std::uint8_t, 16> raw{};
-  random_bytes(raw);
+  platform.random_bytes(raw);
   static constexpr char kHex[] = "0123456789abcdef";
   std::string key;
   for (auto byte : raw) {

@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "shell/invocation.h"
+#include "shell/platform.h"
 
 namespace shell {
 
@@ -27,6 +28,6 @@ std::optional<PageCall> parse_page_call(std::string_view name,
 std::string page_api_script(std::string_view global_name, std::string_view callbacks_name);
 
 // 128 random bits as hex, from the system's random source.
-std::string random_key();
+std::string random_key(Platform& platform);
 
 }  // namespace shell

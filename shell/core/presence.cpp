@@ -79,7 +79,7 @@ void Presence::toggle_start_at_login() {
 
 void Presence::judge_toggle() {
   auto window = tray_window_.lock();
-  toggle_ = tray_click(window ? window->presence() : WindowPresence{});
+  toggle_ = tray_click(window ? window->state() : WindowState{});
 }
 
 void Presence::refresh_tray() {
@@ -128,7 +128,7 @@ void Presence::set_badge(std::int64_t count) {
 
 void Presence::request_attention(const Window& window) {
   auto native = window.lock();
-  if (!native || native->presence().active) return;
+  if (!native || in_front(native->state())) return;
   native->set_urgent(true);
   urgent_ = true;
   send_launcher();

@@ -2,10 +2,11 @@
 
 namespace shell {
 
-TrayClick tray_click(const WindowPresence& window) {
+TrayClick tray_click(const WindowState& window) {
   const bool focused =
-      window.active || (window.inactive_for && *window.inactive_for < kTrayFocusGrace);
-  return window.shown && !window.minimized && focused ? TrayClick::hide : TrayClick::show;
+      in_front(window) || (window.inactive_for && *window.inactive_for < kTrayFocusGrace);
+  const bool shown = window.visible && window.on_screen;
+  return shown && !window.minimized && focused ? TrayClick::hide : TrayClick::show;
 }
 
 std::string tray_tooltip(std::string_view product, std::int64_t count) {

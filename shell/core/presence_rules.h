@@ -18,7 +18,7 @@ namespace shell {
 inline constexpr std::chrono::milliseconds kTrayFocusGrace{1000};
 
 // A click on the tray icon hides a window that is in front, and brings any other to the front.
-TrayClick tray_click(const WindowPresence& window);
+TrayClick tray_click(const WindowState& window);
 
 // "3 unread" while there are unread items, else the product's name.
 std::string tray_tooltip(std::string_view product, std::int64_t count);

@@ -20,8 +20,8 @@ WebDataPaths web_data_paths(const FolderEnvironment& env) {
   return paths;
 }
 
-WebDataPaths web_data_paths(std::string_view identifier) {
-  return web_data_paths(process_folder_environment(std::string(identifier)));
+WebDataPaths web_data_paths(std::string_view identifier, const Platform& platform) {
+  return web_data_paths(process_folder_environment(std::string(identifier), platform));
 }
 
 }  // namespace shell

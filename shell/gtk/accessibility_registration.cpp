@@ -6,7 +6,7 @@
 #include <string>
 
 #include "gobject_ref.h"
-#include "shell/main_loop.h"
+#include "main_loop.h"
 
 namespace shell::gtk {
 

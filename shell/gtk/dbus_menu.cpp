@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "shell/main_loop.h"
+#include "main_loop.h"
 
 namespace shell::gtk {
 

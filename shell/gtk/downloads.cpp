@@ -13,7 +13,6 @@
 
 #include "shell/backend/download_name.h"
 #include "shell/backend/download_rule.h"
-#include "shell/file_manager.h"
 
 namespace shell::gtk {
 
@@ -64,9 +63,9 @@ struct Downloads::Active {
   std::vector<SignalConnection> connections;
 };
 
-Downloads::Downloads(DesktopNotifier& notifier, WebKitNetworkSession* session,
+Downloads::Downloads(Platform& platform, DesktopNotifier& notifier, WebKitNetworkSession* session,
                      std::span<const std::string> app_origins, UserGestures& gestures)
-    : notifier_(notifier), app_origins_(app_origins), gestures_(gestures) {
+    : platform_(platform), notifier_(notifier), app_origins_(app_origins), gestures_(gestures) {
   started_ = connect(
       session, "download-started",
       +[](WebKitNetworkSession*, WebKitDownload* download, gpointer self) {
@@ -110,7 +109,7 @@ void Downloads::start(WebKitDownload* download) {
       download, "decide-destination",
       +[](WebKitDownload* download, const char* suggested, gpointer data) -> gboolean {
         auto& active = *static_cast<Active*>(data);
-        active.folder = download_folder();
+        active.folder = download_folder(active.owner->platform_);
         active.name = safe_file_name(suggested ? suggested : "");
         if (g_mkdir_with_parents(active.folder.c_str(), 0755) != 0) {
           std::fprintf(stderr, "cannot make the download folder %s\n", active.folder.c_str());
@@ -160,11 +159,13 @@ void Downloads::start(WebKitDownload* download) {
 // Says where the file is; a click on the notification shows it in the file manager.
 void Downloads::notify_saved(const std::string& path) {
   const DownloadNotice notice = download_saved_notice(path);
-  notifier_.show("download-" + std::to_string(++finished_), notice.title, notice.body, [path] {
-    show_in_file_manager(path, [path](bool shown) {
-      if (!shown) std::fprintf(stderr, "cannot show the download %s\n", path.c_str());
-    });
-  });
+  notifier_.show("download-" + std::to_string(++finished_), notice.title, notice.body,
+                 [this, path] {
+                   platform_.show_in_file_manager(path, [path](bool shown) {
+                     if (!shown)
+                       std::fprintf(stderr, "cannot show the download %s\n", path.c_str());
+                   });
+                 });
 }
 
 // Says that a download came to nothing, and why: the user may be waiting for it.

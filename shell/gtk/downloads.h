@@ -13,6 +13,7 @@
 #include "desktop_notifier.h"
 #include "gobject_ref.h"
 #include "shell/backend/user_gestures.h"
+#include "shell/platform.h"
 
 namespace shell::gtk {
 
@@ -20,8 +21,8 @@ class Downloads {
  public:
   // Takes every download the session starts, and lets go on those that the remote application
   // (on `app_origins`) asked for, or that a gesture of the user's allows. The notifier, the
-  // origins and the gestures must outlive this.
-  Downloads(DesktopNotifier& notifier, WebKitNetworkSession* session,
+  // origins, the gestures and the platform must outlive this.
+  Downloads(Platform& platform, DesktopNotifier& notifier, WebKitNetworkSession* session,
             std::span<const std::string> app_origins, UserGestures& gestures);
   Downloads(const Downloads&) = delete;
   Downloads& operator=(const Downloads&) = delete;
@@ -35,6 +36,7 @@ class Downloads {
   void notify_saved(const std::string& path);
   void notify_failed(const Active& active);
 
+  Platform& platform_;
   DesktopNotifier& notifier_;
   std::span<const std::string> app_origins_;
   UserGestures& gestures_;

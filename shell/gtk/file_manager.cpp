@@ -7,10 +7,10 @@
 #include <memory>
 
 #include "gobject_ref.h"
-#include "shell/file_manager.h"
-#include "shell/main_loop.h"
+#include "gtk_platform.h"
+#include "main_loop.h"
 
-namespace shell {
+namespace shell::gtk {
 
 namespace {
 
@@ -51,7 +51,8 @@ void on_bus(GObject*, GAsyncResult* result, gpointer data) {
 
 }  // namespace
 
-void show_in_file_manager(const std::string& path, std::function<void(bool shown)> done) {
+void GtkPlatform::show_in_file_manager(const std::string& path,
+                                       std::function<void(bool shown)> done) {
   auto request = std::make_unique<ShowRequest>();
   request->uri.reset(g_filename_to_uri(path.c_str(), nullptr, nullptr));
   request->done = std::move(done);
@@ -62,4 +63,4 @@ void show_in_file_manager(const std::string& path, std::function<void(bool shown
   g_bus_get(G_BUS_TYPE_SESSION, nullptr, on_bus, request.release());
 }
 
-}  // namespace shell
+}  // namespace shell::gtk

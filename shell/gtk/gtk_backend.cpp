@@ -70,13 +70,13 @@ Expected<Ok> GtkBackend::prepare_impl(const PlatformSetup& setup) {
   auto extension = OwnPages::extension_folder();
   if (!extension) return extension.error();
   own_pages_ = std::make_unique<OwnPages>(webkit_web_context_get_default(), extension.value());
-  auto session = make_network_session(*context_);
+  auto session = make_network_session(*context_, platform_);
   if (!session) return session.error();
   session_ = std::move(session).value();
   notifier_ = std::make_unique<DesktopNotifier>(context_->identity.product_name, identifier);
-  downloads_ =
-      std::make_unique<Downloads>(*notifier_, session_.get(), context_->page_origins, gestures_);
-  remembered_ = std::make_unique<RememberedFile>(*context_);
+  downloads_ = std::make_unique<Downloads>(platform_, *notifier_, session_.get(),
+                                           context_->page_origins, gestures_);
+  remembered_ = std::make_unique<RememberedFile>(*context_, platform_);
   notifications_ = std::make_unique<Notifications>(*notifier_, *context_);
   enable_spelling();
   register_local_scheme(*this);
@@ -102,8 +102,9 @@ void GtkBackend::install_default_menu() {
 }
 
 Expected<std::shared_ptr<WindowBackend>> GtkBackend::open_window_impl(
-    const WindowSettings& settings, WindowWiring wiring) {
-  return std::shared_ptr<WindowBackend>(NativeWindow::create(*this, settings, std::move(wiring)));
+    const WindowSettings& settings, WindowWiring wiring, WindowDelegate& delegate) {
+  return std::shared_ptr<WindowBackend>(
+      NativeWindow::create(*this, settings, std::move(wiring), delegate));
 }
 
 void GtkBackend::started(std::vector<std::string> arguments) {

@@ -12,6 +12,7 @@
 #include "downloads.h"
 #include "gobject_ref.h"
 #include "gtk_desktop.h"
+#include "gtk_platform.h"
 #include "notifications.h"
 #include "own_pages.h"
 #include "owned_actions.h"
@@ -45,16 +46,19 @@ class GtkBackend final : public Backend {
  private:
   Expected<Ok> prepare_impl(const PlatformSetup& setup) override;
   Expected<std::shared_ptr<WindowBackend>> open_window_impl(const WindowSettings& settings,
-                                                            WindowWiring wiring) override;
+                                                            WindowWiring wiring,
+                                                            WindowDelegate& delegate) override;
   int run_impl(LoopEvents events) override;
   void quit_impl() override;
   Desktop& desktop_impl() override { return desktop_; }
+  Platform& platform_impl() override { return platform_; }
   std::span<const std::string_view> unsupported_window_settings_impl() const override;
 
   void install_default_menu();
   // A start of the program, this one's or a later one's handed over with its arguments.
   void started(std::vector<std::string> arguments);
 
+  GtkPlatform platform_;  // stateless over the process's main context: first in, last out
   const Context* context_ = nullptr;  // owned by the application, which outlives its backend
   std::function<std::optional<LocalResponse>(std::string_view)> serve_local_;
   std::function<void()> quit_requested_;

@@ -1,6 +1,6 @@
 // The GTK backend's event loop: GLib's default main context.
 
-#include "shell/main_loop.h"
+#include "main_loop.h"
 
 #include <gio/gio.h>
 #include <glib.h>
@@ -14,7 +14,7 @@
 
 #include "shell/guarded.h"
 
-namespace shell {
+namespace shell::gtk {
 
 void post_to_loop(std::function<void()> work) {
   using Work = std::function<void()>;
@@ -110,4 +110,4 @@ void watch_child(pid_t pid, std::function<void(ChildEnd)> on_end) {
       [](gpointer data) { std::unique_ptr<Callback>(static_cast<Callback*>(data)); });
 }
 
-}  // namespace shell
+}  // namespace shell::gtk

@@ -10,13 +10,13 @@
 #include "downloads.h"
 #include "gtk_backend.h"
 #include "heap_trim.h"
+#include "main_loop.h"
 #include "navigation_policy.h"
 #include "open_items_menu.h"
 #include "page_call_message.h"
 #include "page_extension/page_channel_protocol.h"
 #include "renderer_choice.h"
 #include "shell/invocation.h"
-#include "shell/main_loop.h"
 #include "web_platform.h"
 #include "zoom.h"
 
@@ -42,17 +42,20 @@ void set_icon(GtkWindow* window, const WindowIcon& icon) {
 
 std::shared_ptr<NativeWindow> NativeWindow::create(GtkBackend& backend,
                                                    const WindowSettings& settings,
-                                                   WindowWiring wiring) {
-  auto window = std::make_shared<NativeWindow>(Token{}, backend, settings, std::move(wiring));
+                                                   WindowWiring wiring, WindowDelegate& delegate) {
+  auto window =
+      std::make_shared<NativeWindow>(Token{}, backend, settings, std::move(wiring), delegate);
   window->build(settings);
   return window;
 }
 
 NativeWindow::NativeWindow(Token, GtkBackend& backend, const WindowSettings& settings,
-                           WindowWiring wiring)
+                           WindowWiring wiring, WindowDelegate& delegate)
     : WindowBackend(settings.label),
       backend_(backend),
       wiring_(std::move(wiring)),
+      delegate_(delegate),
+      ask_([this](const NavigationRequest& request) { return delegate_.on_navigation(request); }),
       maximizable_(settings.maximizable) {}
 
 NativeWindow::~NativeWindow() {
@@ -137,24 +140,22 @@ void NativeWindow::build(const WindowSettings& s) {
         if (event == WEBKIT_LOAD_FINISHED) trim_heap_when_idle();
         if (event != WEBKIT_LOAD_COMMITTED) return;
         auto* window = static_cast<NativeWindow*>(self);
-        if (window->wiring_.on_document) {
-          const char* uri = webkit_web_view_get_uri(window->view_);
-          window->wiring_.on_document(uri ? uri : "");
-        }
+        const char* uri = webkit_web_view_get_uri(window->view_);
+        window->delegate_.on_document(uri ? uri : "");
         window->document_committed();
       },
       this));
 
-  popups_ = std::make_unique<Popups>(w, view_, wiring_.on_navigation, backend_.gestures(),
-                                     backend_.open_windows(), s.zoom_hotkeys);
-  for (auto& c : guard_navigations(view_, wiring_.on_navigation, page_guard_))
-    connections_.push_back(std::move(c));
+  popups_ = std::make_unique<Popups>(w, view_, ask_, backend_.gestures(), backend_.open_windows(),
+                                     s.zoom_hotkeys);
+  for (auto& c : guard_navigations(view_, ask_, page_guard_)) connections_.push_back(std::move(c));
   connections_.push_back(route_open_items(view_, popups_->token()));
   page_guard_.gestures = &backend_.gestures();
-  if (!wiring_.watched_frame_url.empty() && wiring_.on_frame_request) {
-    frame_requests_ =
-        std::make_unique<FrameRequests>(view_, wiring_.watched_frame_url, wiring_.on_frame_request,
-                                        backend_.context().trusted_certificate);
+  if (!wiring_.watched_frame_url.empty()) {
+    frame_requests_ = std::make_unique<FrameRequests>(
+        view_, wiring_.watched_frame_url,
+        [this](const FrameRequestReport& report) { delegate_.on_frame_request(report); },
+        backend_.context().trusted_certificate);
   }
   // A window that frames the application says what became of it: its page mirrors the
   // application's title in its own.
@@ -171,8 +172,9 @@ void NativeWindow::build(const WindowSettings& s) {
                                    title_.c_str(), -1);
     registration_ = std::make_unique<AccessibilityRegistration>([this] { say_again(); });
   }
-  web_process_ = std::make_unique<WebProcessWatch>(view_, wiring_.on_web_process_gone,
-                                                   [this](const std::string& url) { load(url); });
+  web_process_ = std::make_unique<WebProcessWatch>(
+      view_, [this] { return delegate_.on_web_process_gone(); },
+      [this](const std::string& url) { load(url); });
   record_presses();
   input_order_ = std::make_unique<InputOrder>(w, view_);
   add_window_actions();
@@ -209,7 +211,7 @@ void NativeWindow::build(const WindowSettings& s) {
         window->strip_.reset();
         window->text_scale_.reset();
         window->registration_.reset();
-        if (window->wiring_.on_closed) window->wiring_.on_closed();
+        window->delegate_.on_closed();
       },
       this));
 
@@ -261,7 +263,7 @@ void NativeWindow::build(const WindowSettings& s) {
 
 void NativeWindow::load(const std::string& url) {
   page_guard_.native_load = true;
-  auto page = wiring_.own_page ? wiring_.own_page(url) : std::nullopt;
+  auto page = delegate_.own_page(url);
   if (!page) {
     webkit_web_view_load_uri(view_, url.c_str());
     return;
@@ -341,7 +343,7 @@ void NativeWindow::open_sign_in_impl(const std::string& url, const std::string& 
     return;
   }
   sign_in_ = std::make_unique<SignInWindow>(
-      window_.get(), view_, *popups_, wiring_.on_navigation, url, app_origin,
+      window_.get(), view_, *popups_, ask_, url, app_origin,
       [this, ended = std::move(ended)](std::optional<std::string> came_back_to) {
         // The frame loads that page next: its requests are the frame's document as well.
         if (came_back_to && frame_requests_) frame_requests_->also_watch(*came_back_to);
@@ -407,11 +409,6 @@ void NativeWindow::show_impl() {
   gtk_window_present(w);
 }
 
-bool NativeWindow::in_sight_impl() const {
-  GtkWindow* w = window_.get();
-  return gtk_widget_get_mapped(GTK_WIDGET(w)) && !minimized();
-}
-
 // One move per press, and none once it is released: the drag strip and the bridge both ask for
 // the same press, and on Wayland the compositor starts a move only for a press it still holds.
 void NativeWindow::start_drag_impl() {
@@ -427,7 +424,7 @@ bool NativeWindow::on_message(WebKitUserMessage* message) {
   if (auto document = read_frame_document(message)) {
     if (media_) media_->frame_left();
     if (frame_requests_) frame_requests_->frame_document(*document);
-    if (wiring_.on_frame_document) wiring_.on_frame_document(*document);
+    delegate_.on_frame_document(*document);
     return TRUE;
   }
   auto held = Ref<WebKitUserMessage>::share(message);
@@ -438,13 +435,13 @@ bool NativeWindow::on_message(WebKitUserMessage* message) {
   };
   auto call = read_page_call(message);
   if (!call) return FALSE;  // not a page call: another part of the backend may know it
-  if (!call->fits || !wiring_.on_message) {
+  if (!call->fits) {
     answer(false, Json(kNotAPageCall).dump());
     return TRUE;
   }
   // The view the call arrived on is the one whose page sent it: its page is the caller.
   const char* uri = webkit_web_view_get_uri(view_);
-  wiring_.on_message(
+  delegate_.on_message(
       PageMessage{std::move(call->name), std::move(call->args), uri ? uri : "", std::move(answer)});
   return TRUE;
 }
@@ -468,22 +465,9 @@ void NativeWindow::focus_changed() {
   focused_ = now;
   if (!now) {
     focus_lost_at_ = g_get_monotonic_time();
-  } else if (wiring_.on_focused) {
-    wiring_.on_focused();
+  } else {
+    delegate_.on_focused();
   }
-}
-
-WindowPresence NativeWindow::presence_impl() const {
-  GtkWindow* w = window_.get();
-  WindowPresence presence;
-  presence.shown = gtk_widget_get_visible(GTK_WIDGET(w)) && gtk_widget_get_mapped(GTK_WIDGET(w));
-  presence.minimized = minimized();
-  presence.active = presence.shown && gtk_window_is_active(w);
-  if (!presence.active && focus_lost_at_) {
-    presence.inactive_for =
-        std::chrono::milliseconds((g_get_monotonic_time() - *focus_lost_at_) / 1000);
-  }
-  return presence;
 }
 
 // X11 has the urgency hint, which task bars show; GTK 4 no longer sets it, so it is set here.

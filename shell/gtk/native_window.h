@@ -39,9 +39,10 @@ class NativeWindow final : public WindowBackend, public std::enable_shared_from_
  public:
   // Builds the window and its view, starts loading the content, then shows the window.
   static std::shared_ptr<NativeWindow> create(GtkBackend& backend, const WindowSettings& settings,
-                                              WindowWiring wiring);
+                                              WindowWiring wiring, WindowDelegate& delegate);
   struct Token {};  // only create() constructs, so that every window is owned by a shared_ptr
-  NativeWindow(Token, GtkBackend& backend, const WindowSettings& settings, WindowWiring wiring);
+  NativeWindow(Token, GtkBackend& backend, const WindowSettings& settings, WindowWiring wiring,
+               WindowDelegate& delegate);
   ~NativeWindow() override;
 
   GtkWindow* gtk_window() const { return window_.get(); }
@@ -51,10 +52,8 @@ class NativeWindow final : public WindowBackend, public std::enable_shared_from_
   void request_close_impl() override;
   void minimize_impl() override;
   void show_impl() override;
-  bool in_sight_impl() const override;
   void start_drag_impl() override;
   void hide_impl() override;
-  WindowPresence presence_impl() const override;
   bool focused() const;
   void focus_changed();
   void set_urgent_impl(bool urgent) override;
@@ -99,6 +98,9 @@ class NativeWindow final : public WindowBackend, public std::enable_shared_from_
 
   GtkBackend& backend_;
   WindowWiring wiring_;
+  WindowDelegate& delegate_;
+  // The delegate's answer, kept here: the view's dispatchers hold on to it.
+  NavigationSink ask_;
   bool focused_ = false;                 // mapped and active, as last reported
   std::optional<gint64> focus_lost_at_;  // monotonic microseconds
   Ref<GtkWindow> window_;

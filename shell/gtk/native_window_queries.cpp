@@ -41,8 +41,13 @@ WindowState NativeWindow::state_impl() const {
   WindowState state;
   state.title = title ? title : "";
   state.visible = gtk_widget_get_visible(GTK_WIDGET(w));
+  state.on_screen = gtk_widget_get_mapped(GTK_WIDGET(w));
   state.enabled = gtk_widget_get_sensitive(GTK_WIDGET(w));
   state.focused = gtk_window_is_active(w);
+  if (!in_front(state) && focus_lost_at_) {
+    state.inactive_for =
+        std::chrono::milliseconds((g_get_monotonic_time() - *focus_lost_at_) / 1000);
+  }
   state.fullscreen = gtk_window_is_fullscreen(w);
   state.maximized = gtk_window_is_maximized(w);
   state.minimized = (toplevel & GDK_TOPLEVEL_STATE_MINIMIZED) != 0;

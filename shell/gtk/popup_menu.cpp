@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "main_loop.h"
 #include "shell/backend/menu_layout.h"
-#include "shell/main_loop.h"
 
 namespace shell::gtk {
 

@@ -1,10 +1,10 @@
-#include "shell/random_bytes.h"
-
 #include <sys/random.h>
 
-namespace shell {
+#include "gtk_platform.h"
 
-void random_bytes(std::span<std::uint8_t> out) {
+namespace shell::gtk {
+
+void GtkPlatform::random_bytes(std::span<std::uint8_t> out) {
   std::size_t filled = 0;
   while (filled < out.size()) {
     // Interrupted or short reads are retried; the source never runs dry once seeded.
@@ -13,4 +13,4 @@ void random_bytes(std::span<std::uint8_t> out) {
   }
 }
 
-}  // namespace shell
+}  // namespace shell::gtk

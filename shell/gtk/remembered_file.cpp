@@ -10,9 +10,9 @@
 
 namespace shell::gtk {
 
-RememberedFile::RememberedFile(const Context& context) {
+RememberedFile::RememberedFile(const Context& context, const Platform& platform) {
   if (private_session(context)) return;
-  path_ = web_data_paths(context.identity.identifier).remembered;
+  path_ = web_data_paths(context.identity.identifier, platform).remembered;
   char* raw_text = nullptr;
   gsize size = 0;
   GError* raw = nullptr;

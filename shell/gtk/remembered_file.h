@@ -5,6 +5,7 @@
 
 #include "shell/backend/remembered.h"
 #include "shell/context.h"
+#include "shell/platform.h"
 
 namespace shell::gtk {
 
@@ -13,7 +14,7 @@ class RememberedFile {
   // Reads the file of the context's web data folder. A private-browsing context remembers for
   // this run only. A file that cannot be read or is damaged costs one line on stderr and what it
   // held, nothing more: the next save replaces it.
-  explicit RememberedFile(const Context& context);
+  RememberedFile(const Context& context, const Platform& platform);
 
   Remembered& state() { return state_; }
   // Writes the whole state atomically (a new file renamed over the old), so a crash or a full

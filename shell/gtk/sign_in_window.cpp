@@ -2,11 +2,11 @@
 
 #include <utility>
 
+#include "main_loop.h"
 #include "open_items_menu.h"
 #include "policy_dispatch.h"
 #include "shell/backend/popup_rule.h"
 #include "shell/backend/sign_in_rule.h"
-#include "shell/main_loop.h"
 
 namespace shell::gtk {
 

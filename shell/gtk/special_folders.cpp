@@ -1,12 +1,12 @@
 // GLib reads the desktop's user-folder file (and keeps what it read for the run).
 
-#include "shell/special_folders.h"
-
 #include <glib.h>
 
-namespace shell {
+#include "gtk_platform.h"
 
-std::optional<std::string> special_folder(SpecialFolder kind) {
+namespace shell::gtk {
+
+std::optional<std::string> GtkPlatform::special_folder(SpecialFolder kind) const {
   GUserDirectory directory = G_USER_DIRECTORY_DESKTOP;
   switch (kind) {
     case SpecialFolder::desktop:
@@ -39,4 +39,4 @@ std::optional<std::string> special_folder(SpecialFolder kind) {
   return std::string(path);
 }
 
-}  // namespace shell
+}  // namespace shell::gtk

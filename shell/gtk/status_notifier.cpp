@@ -2,8 +2,8 @@
 
 #include <unistd.h>
 
+#include "main_loop.h"
 #include "shell/backend/tray_registration.h"
-#include "shell/main_loop.h"
 
 namespace shell::gtk {
 

@@ -42,9 +42,10 @@ BytesPtr new_bytes(Bytes bytes) {
       owned.release()));
 }
 
-Expected<Ref<WebKitNetworkSession>> make_network_session(const Context& context) {
+Expected<Ref<WebKitNetworkSession>> make_network_session(const Context& context,
+                                                         const Platform& platform) {
   const bool private_browsing = private_session(context);
-  const WebDataPaths paths = web_data_paths(context.identity.identifier);
+  const WebDataPaths paths = web_data_paths(context.identity.identifier, platform);
   WebDataCheck check;
   if (!private_browsing) {
     check = check_web_data_folder(paths.data, paths.cookies);

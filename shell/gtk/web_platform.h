@@ -9,6 +9,7 @@
 #include "shell/assets.h"
 #include "shell/context.h"
 #include "shell/expected.h"
+#include "shell/platform.h"
 #include "shell/renderer.h"
 #include "shell/window_settings.h"
 
@@ -20,7 +21,8 @@ BytesPtr new_bytes(Bytes bytes);  // takes the bytes over without a copy
 
 // The session every web view shares: persistent web data under the XDG folders named by the
 // identifier (or ephemeral for private browsing), and the pinned certificate of test builds.
-Expected<Ref<WebKitNetworkSession>> make_network_session(const Context& context);
+Expected<Ref<WebKitNetworkSession>> make_network_session(const Context& context,
+                                                         const Platform& platform);
 
 // The local origin: the context's scheme, secure and local, answered by the backend.
 void register_local_scheme(GtkBackend& backend);

@@ -5,8 +5,6 @@
 #include "command_table.h"
 #include "opener_arguments.h"
 #include "shell/child_process.h"
-#include "shell/file_manager.h"
-#include "shell/main_loop.h"
 #include "shell/opener_url.h"
 
 namespace shell::scripts {
@@ -37,6 +35,7 @@ std::shared_ptr<Reply> share(Reply& reply) {
 }
 
 struct Opener {
+  Platform& platform;  // watches the opener and asks the file manager
   std::string program;
   std::shared_ptr<StartGate> openings;
 };
@@ -44,12 +43,13 @@ struct Opener {
 // The opener program with `item` as its only argument, no shell, once the bound has let it
 // start (`ticket`). The answer waits for it to end, without holding up the event loop, and is
 // null whatever its outcome: what the opener does is not the page's business.
-void open_with_opener(const std::string& program, std::string item, StartGate::Ticket ticket,
-                      std::shared_ptr<Reply> reply) {
+void open_with_opener(Platform& platform, const std::string& program, std::string item,
+                      StartGate::Ticket ticket, std::shared_ptr<Reply> reply) {
   const std::string args[] = {std::move(item)};
-  run_child(program, args, [reply = std::move(reply), ticket = std::move(ticket)](ChildEnd) {
-    reply->resolve(nullptr);
-  });
+  run_child(platform, program, args,
+            [reply = std::move(reply), ticket = std::move(ticket)](ChildEnd) {
+              reply->resolve(nullptr);
+            });
 }
 
 void open_url(Invocation& call, const Opener& opener) {
@@ -66,8 +66,8 @@ void open_url(Invocation& call, const Opener& opener) {
   if (!call.scope || !call.scope->admits(to_open.value())) return call.reply.reject(refused);
   auto ticket = opener.openings->admit();
   if (!ticket) return call.reply.reject(ticket.error().text);
-  open_with_opener(opener.program, std::move(to_open).value(), std::move(ticket).value(),
-                   share(call.reply));
+  open_with_opener(opener.platform, opener.program, std::move(to_open).value(),
+                   std::move(ticket).value(), share(call.reply));
 }
 
 Expected<std::string> path_argument(const Invocation& call, std::string_view command) {
@@ -84,8 +84,8 @@ void open_path(Invocation& call, const Opener& opener) {
   }
   auto ticket = opener.openings->admit();
   if (!ticket) return call.reply.reject(ticket.error().text);
-  open_with_opener(opener.program, std::move(path).value(), std::move(ticket).value(),
-                   share(call.reply));
+  open_with_opener(opener.platform, opener.program, std::move(path).value(),
+                   std::move(ticket).value(), share(call.reply));
 }
 
 void reveal_item(Invocation& call, const Opener& opener) {
@@ -97,12 +97,13 @@ void reveal_item(Invocation& call, const Opener& opener) {
   auto ticket = opener.openings->admit();
   if (!ticket) return call.reply.reject(ticket.error().text);
   // Without a file manager on the bus, the folder that holds the item is the next best thing.
-  show_in_file_manager(plan.value().item, [reply = share(call.reply), program = opener.program,
-                                           folder = plan.value().folder,
-                                           ticket = std::move(ticket).value()](bool shown) {
-    if (shown) return reply->resolve(nullptr);
-    open_with_opener(program, folder, ticket, reply);
-  });
+  opener.platform.show_in_file_manager(
+      plan.value().item,
+      [reply = share(call.reply), &platform = opener.platform, program = opener.program,
+       folder = plan.value().folder, ticket = std::move(ticket).value()](bool shown) {
+        if (shown) return reply->resolve(nullptr);
+        open_with_opener(platform, program, folder, ticket, reply);
+      });
 }
 
 }  // namespace
@@ -111,11 +112,12 @@ std::span<const CommandSpec> opener_commands() {
   return kRows;
 }
 
-Plugin opener_plugin(std::string opener_program, std::shared_ptr<StartGate> openings) {
+Plugin opener_plugin(Platform& platform, std::string opener_program,
+                     std::shared_ptr<StartGate> openings) {
   Plugin plugin;
   plugin.name = "opener";
   plugin.page_scripts = {std::string(scripts::opener_module), std::string(scripts::link_diversion)};
-  plugin.handle = [opener = Opener{std::move(opener_program), std::move(openings)}](
+  plugin.handle = [opener = Opener{platform, std::move(opener_program), std::move(openings)}](
                       Invocation& call, std::string_view command) {
     if (command == "open_url") {
       open_url(call, opener);

@@ -21,18 +21,33 @@ void require(bool holds) {
   if (!holds) __builtin_trap();
 }
 
+// A platform that no call here reaches: the opener never starts (run_child below).
+struct NoPlatform final : shell::Platform {
+  void post(std::function<void()>) override {}
+  std::uint64_t start_timer(std::chrono::milliseconds, std::function<void()>) override { return 1; }
+  void cancel_timer(std::uint64_t) override {}
+  void watch_network(std::function<void()>) override {}
+  void watch_child(pid_t, std::function<void(shell::ChildEnd)>) override {}
+  void random_bytes(std::span<std::uint8_t>) override {}
+  void show_in_file_manager(const std::string&, std::function<void(bool)>) override {}
+  std::optional<std::string> special_folder(shell::SpecialFolder) const override {
+    return std::nullopt;
+  }
+};
+
 }  // namespace
 
 // The child processes of the platform: noted here, never started.
-void shell::run_child(const std::string&, std::span<const std::string> args,
+void shell::run_child(Platform&, const std::string&, std::span<const std::string> args,
                       std::function<void(ChildEnd)> on_end) {
   g_started.assign(args.begin(), args.end());
   on_end(ChildEnd{ChildEnd::Kind::exited, 0});
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const auto handle =
-      quillmoor::make_command_handler({"/nonexistent/opener", {"http", "https", "mailto", "tel"}});
+  static NoPlatform platform;
+  static const auto handle = quillmoor::make_command_handler(
+      platform, {"/nonexistent/opener", {"http", "https", "mailto", "tel"}});
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const std::size_t newline = input.find('\n');
   if (newline == std::string_view::npos) return 0;

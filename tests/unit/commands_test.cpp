@@ -18,6 +18,7 @@
 
 #include "fake_window.h"
 #include "reply_log.h"
+#include "shell/backend.h"
 
 namespace quillmoor {
 namespace {
@@ -32,6 +33,13 @@ using shell::testing::ReplyLog;
 using shell::testing::resolved;
 
 namespace fs = std::filesystem;
+
+// The program's own platform: the children are watched from GLib's main context, as in the
+// program.
+shell::Platform& program_platform() {
+  static const std::unique_ptr<shell::Backend> backend = shell::make_backend();
+  return backend->platform();
+}
 
 const std::vector<std::string> kDefaultSchemes = {"http", "https", "mailto", "tel"};
 constexpr std::string_view kArgumentError = "invalid args `url` for command `open_url`: ";
@@ -96,7 +104,8 @@ class OpenerTest : public testing::Test {
   static void set_mode(const char* mode) { setenv("QUILLMOOR_TEST_OPENER_MODE", mode, 1); }
 
   static shell::CommandHandler handler_with(std::string program) {
-    return make_command_handler(OpenerSettings{std::move(program), kDefaultSchemes, {}});
+    return make_command_handler(program_platform(),
+                                OpenerSettings{std::move(program), kDefaultSchemes, {}});
   }
   static shell::CommandHandler recording_handler() {
     return handler_with(QUILLMOOR_TEST_RECORDING_OPENER);
@@ -141,8 +150,8 @@ const WindowCommand kWindowCommands[] = {
 };
 
 TEST(WindowCommands, EachCallsItsOperationOnceAndAnswersNull) {
-  const auto handle =
-      make_command_handler(OpenerSettings{"/nonexistent/opener", kDefaultSchemes, {}});
+  const auto handle = make_command_handler(
+      program_platform(), OpenerSettings{"/nonexistent/opener", kDefaultSchemes, {}});
   for (const auto& command : kWindowCommands) {
     SCOPED_TRACE(command.name);
     auto window = std::make_shared<FakeWindow>();
@@ -165,8 +174,8 @@ TEST(WindowCommands, IgnoreTheirArguments) {
       Bytes{},
       Bytes{0, 1, 255},
   };
-  const auto handle =
-      make_command_handler(OpenerSettings{"/nonexistent/opener", kDefaultSchemes, {}});
+  const auto handle = make_command_handler(
+      program_platform(), OpenerSettings{"/nonexistent/opener", kDefaultSchemes, {}});
   for (const auto& command : kWindowCommands) {
     for (const auto& args : arguments) {
       SCOPED_TRACE(std::string(command.name) + " with " +
@@ -183,8 +192,8 @@ TEST(WindowCommands, IgnoreTheirArguments) {
 }
 
 TEST(WindowCommands, AnswerNullWhenTheWindowIsGone) {
-  const auto handle =
-      make_command_handler(OpenerSettings{"/nonexistent/opener", kDefaultSchemes, {}});
+  const auto handle = make_command_handler(
+      program_platform(), OpenerSettings{"/nonexistent/opener", kDefaultSchemes, {}});
   for (const auto& command : kWindowCommands) {
     SCOPED_TRACE(command.name);
     auto window = std::make_shared<FakeWindow>();

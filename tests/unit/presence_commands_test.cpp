@@ -8,6 +8,7 @@
 #include "commands.h"
 #include "fake_window.h"
 #include "reply_log.h"
+#include "shell/backend.h"
 
 namespace quillmoor {
 namespace {
@@ -19,6 +20,12 @@ using shell::testing::FakeWindow;
 using shell::testing::invocation;
 using shell::testing::ReplyLog;
 using shell::testing::resolved;
+
+// The program's own platform; these commands never reach it.
+shell::Platform& program_platform() {
+  static const std::unique_ptr<shell::Backend> backend = shell::make_backend();
+  return backend->platform();
+}
 
 // Notes the launcher states it is sent; shows no tray.
 struct LauncherLog final : shell::Desktop {
@@ -44,8 +51,9 @@ class PresenceCommands : public ::testing::Test {
 
   LauncherLog desktop;
   shell::Presence presence{desktop, "com.norvane.quillmoor", std::nullopt};
-  shell::CommandHandler handle = make_command_handler(
-      OpenerSettings{"/nonexistent/opener", {}, {}}, std::make_shared<shell::Presence*>(&presence));
+  shell::CommandHandler handle =
+      make_command_handler(program_platform(), OpenerSettings{"/nonexistent/opener", {}, {}},
+                           std::make_shared<shell::Presence*>(&presence));
   std::shared_ptr<FakeWindow> window = std::make_shared<FakeWindow>();
 };
 
@@ -68,15 +76,16 @@ TEST_F(PresenceCommands, SetBadgeTakesOnlyACountAndSendsEachChange) {
 TEST_F(PresenceCommands, RequestAttentionAsksForTheCallingWindowUnlessItHasTheFocus) {
   EXPECT_EQ(call("request_attention", Json::object()), resolved(nullptr));
   EXPECT_TRUE(window->calls().empty());  // a fake window starts in front, focused
-  window->state = {true, true, false, {}};
+  window->place(true, true, false);
   EXPECT_EQ(call("request_attention", Json::object()), resolved(nullptr));
   EXPECT_EQ(window->calls(), std::vector<std::string>{"urgent"});
   EXPECT_EQ(desktop.sent, (std::vector<shell::LauncherState>{{0, true}}));
 }
 
 TEST(PresenceCommandsBeforeStart, AnswerWithoutAnApplicationYet) {
-  auto handle = make_command_handler(OpenerSettings{"/nonexistent/opener", {}, {}},
-                                     std::make_shared<shell::Presence*>(nullptr));
+  auto handle =
+      make_command_handler(program_platform(), OpenerSettings{"/nonexistent/opener", {}, {}},
+                           std::make_shared<shell::Presence*>(nullptr));
   for (const char* name : {"set_badge", "request_attention"}) {
     auto log = std::make_shared<ReplyLog>();
     auto call = invocation(name, Json{{"count", 1}}, log);

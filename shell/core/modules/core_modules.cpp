@@ -5,10 +5,10 @@
 
 namespace shell {
 
-CoreModules::CoreModules(const Context& context, std::function<std::vector<Window>()> windows,
-                         Desktop& desktop)
-    : services_{context, resources_, std::move(windows)},
-      callbacks_name_("__shell_events_" + random_key()),
+CoreModules::CoreModules(const Context& context, Platform& platform,
+                         std::function<std::vector<Window>()> windows, Desktop& desktop)
+    : services_{context, platform, resources_, std::move(windows)},
+      callbacks_name_("__shell_events_" + random_key(platform)),
       desktop_(desktop) {}
 
 std::vector<Plugin> CoreModules::plugins() {

@@ -20,8 +20,8 @@ namespace shell {
 
 class CoreModules {
  public:
-  CoreModules(const Context& context, std::function<std::vector<Window>()> windows,
-              Desktop& desktop);
+  CoreModules(const Context& context, Platform& platform,
+              std::function<std::vector<Window>()> windows, Desktop& desktop);
   CoreModules(const CoreModules&) = delete;
   CoreModules& operator=(const CoreModules&) = delete;
 

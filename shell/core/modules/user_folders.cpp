@@ -87,7 +87,7 @@ Expected<std::string> user_folder(std::string_view name, const FolderEnvironment
   return Error{"unknown directory `" + std::string(name) + "`"};
 }
 
-FolderEnvironment process_folder_environment(std::string identifier) {
+FolderEnvironment process_folder_environment(std::string identifier, const Platform& platform) {
   FolderEnvironment env;
   env.variable = [](std::string_view name) -> std::optional<std::string> {
     const char* value = std::getenv(std::string(name).c_str());
@@ -101,7 +101,7 @@ FolderEnvironment process_folder_environment(std::string identifier) {
   } else {
     env.home.assign(1, '/');  // not `= "/"`, which GCC 12 at -O3 flags with a false -Wrestrict
   }
-  env.special = special_folder;
+  env.special = [&platform](SpecialFolder kind) { return platform.special_folder(kind); };
   env.identifier = std::move(identifier);
   return env;
 }

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "shell/expected.h"
-#include "shell/special_folders.h"
+#include "shell/platform.h"
 
 namespace shell {
 
@@ -23,7 +23,8 @@ struct FolderEnvironment {
 // why there is none.
 Expected<std::string> user_folder(std::string_view name, const FolderEnvironment& env);
 
-// The environment of this process.
-FolderEnvironment process_folder_environment(std::string identifier);
+// The environment of this process, with the user folders as `platform` has them; it must outlive
+// the answer.
+FolderEnvironment process_folder_environment(std::string identifier, const Platform& platform);
 
 }  // namespace shell

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "shell/expected.h"
-#include "shell/main_loop.h"
+#include "shell/platform.h"
 
 namespace shell {
 
@@ -22,9 +22,9 @@ Expected<pid_t> spawn_with_null_stdio(const std::string& program,
 // Main thread only.
 void withhold_from_children(std::string name);
 
-// Starts the child and calls `on_end` on the main thread once it has ended (or could not start).
-// Never blocks; the child is always reaped.
-void run_child(const std::string& program, std::span<const std::string> args,
+// Starts the child and calls `on_end` on the main thread once it has ended (or could not start),
+// watched by `platform`. Never blocks; the child is always reaped.
+void run_child(Platform& platform, const std::string& program, std::span<const std::string> args,
                std::function<void(ChildEnd)> on_end);
 
 }  // namespace shell

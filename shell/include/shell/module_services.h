@@ -1,6 +1,6 @@
 #pragma once
 // What the shell's core modules share with the backend's: the application's context, its open
-// windows and the native resources that pages hold.
+// windows, the native resources that pages hold and the platform's process-wide services.
 
 #include <functional>
 #include <optional>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "shell/context.h"
+#include "shell/platform.h"
 #include "shell/resources.h"
 #include "shell/window.h"
 
@@ -15,6 +16,7 @@ namespace shell {
 
 struct ModuleServices {
   const Context& context;
+  Platform& platform;
   ResourceTable& resources;
   std::function<std::vector<Window>()> windows;  // the open ones, in the order they were made
 

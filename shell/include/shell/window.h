@@ -18,15 +18,6 @@ namespace shell {
 
 enum class WindowOp { done, window_gone };
 
-// Where a window stands on the desktop.
-struct WindowPresence {
-  bool shown = false;  // mapped and visible, though perhaps minimised or behind others
-  bool minimized = false;
-  bool active = false;  // it has the keyboard focus, in front
-  // How long ago it lost the focus, while it is without it; nothing if it never had it.
-  std::optional<std::chrono::milliseconds> inactive_for;
-};
-
 struct MenuPoint {
   double x = 0, y = 0;  // in the window's own coordinates
 };
@@ -43,11 +34,9 @@ class WindowBackend {
   const std::string& label() const { return label_; }
   // Posted to the event loop by the backend: the caller's answer goes out before the window closes.
   void request_close() { request_close_impl(); }
-  void minimize() { minimize_impl(); }               // nothing when already minimised
-  void show() { show_impl(); }                       // visible, to the front, focused
-  bool in_sight() const { return in_sight_impl(); }  // shown, and not minimised
-  void hide() { hide_impl(); }  // off the screen, not closed; show() brings it back
-  WindowPresence presence() const { return presence_impl(); }
+  void minimize() { minimize_impl(); }  // nothing when already minimised
+  void show() { show_impl(); }          // visible, to the front, focused
+  void hide() { hide_impl(); }          // off the screen, not closed; show() brings it back
   // Asks for the user's attention the way the window system does (the urgency hint); the
   // platform clears it when the window gets the focus.
   void set_urgent(bool urgent) { set_urgent_impl(urgent); }
@@ -76,7 +65,8 @@ class WindowBackend {
     evaluate_for_result_impl(std::move(body), std::move(done));
   }
 
-  // What the window and its view show now, and the screen around them.
+  // What the window and its view show now, and the screen around them: the one question for
+  // where a window stands (shown, minimised, focused), whoever asks it.
   WindowState state() const { return state_impl(); }
   WindowGeometry geometry() const { return geometry_impl(); }
   ScreenFacts screen() const { return screen_impl(); }
@@ -100,10 +90,8 @@ class WindowBackend {
   virtual void request_close_impl() = 0;
   virtual void minimize_impl() = 0;
   virtual void show_impl() = 0;
-  virtual bool in_sight_impl() const = 0;
   virtual void start_drag_impl() = 0;
   virtual void hide_impl() = 0;
-  virtual WindowPresence presence_impl() const = 0;
   virtual void set_urgent_impl(bool urgent) = 0;
   virtual void popup_menu_impl(const std::vector<MenuEntry>& menu, std::optional<MenuPoint> at,
                                std::function<void(std::optional<std::int32_t>)> chosen) = 0;

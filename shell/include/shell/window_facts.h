@@ -3,6 +3,7 @@
 // positions are in physical pixels; where the window system tells no positions (Wayland), every
 // position is the origin.
 
+#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -32,9 +33,13 @@ struct ScreenRect {
 
 struct WindowState {
   std::string title;
-  bool visible = false;
+  bool visible = false;  // asked to be shown (not hidden)
+  // Mapped: the window system shows it, though perhaps minimised or behind others.
+  bool on_screen = false;
   bool enabled = true;
-  bool focused = false;
+  bool focused = false;  // it has the keyboard focus
+  // How long ago it lost the focus, while it is shown without it; nothing if it never had it.
+  std::optional<std::chrono::milliseconds> inactive_for = std::nullopt;
   bool fullscreen = false;
   bool maximized = false;
   bool minimized = false;
@@ -44,6 +49,15 @@ struct WindowState {
   bool closable = true;
   bool dark_theme = false;  // the desktop prefers dark colours
 };
+
+// On the screen and not minimised: what the user can see of it, perhaps behind others.
+inline bool in_sight(const WindowState& state) {
+  return state.on_screen && !state.minimized;
+}
+// Shown, and the window that has the keyboard focus.
+inline bool in_front(const WindowState& state) {
+  return state.visible && state.on_screen && state.focused;
+}
 
 struct WindowGeometry {
   int scale = 1;                   // physical pixels per CSS pixel of the page

@@ -12,7 +12,6 @@
 #include "fake_backend.h"
 #include "fixture_pages.h"
 #include "shell/app.h"
-#include "shell/main_loop.h"
 
 namespace shell {
 namespace {
@@ -98,9 +97,9 @@ TEST(Application, WiresEachWindowWithItsContentUrlAndThePageScriptsInOrder) {
   app.value().run_loop();
 
   ASSERT_EQ(run.log->windows.size(), 2u);
-  const WindowWiring& main = run.log->windows[0].second;
+  const WindowWiring& main = run.log->windows[0].wiring;
   EXPECT_EQ(main.content_url, "demoapp://localhost/index.html");
-  EXPECT_EQ(run.log->windows[1].second.content_url, "https://example.org/start");
+  EXPECT_EQ(run.log->windows[1].wiring.content_url, "https://example.org/start");
   EXPECT_NE(main.page_api.find(R"("demoapp")"), std::string::npos);
   ASSERT_EQ(main.page_scripts.size(), 4u);
   EXPECT_EQ(main.page_scripts[0], "/* a1 */");
@@ -121,15 +120,15 @@ TEST(Application, ShowsAppPathsOnTheOwnPagesUrlFromTheAssetsAndNothingElse) {
   ASSERT_TRUE(app);
   app.value().run_loop();
   ASSERT_EQ(run.log->windows.size(), 1u);
-  const WindowWiring& main = run.log->windows[0].second;
+  const WindowWiring& main = run.log->windows[0].wiring;
+  WindowDelegate& delegate = run.log->windows[0].delegate;
   EXPECT_EQ(main.content_url, "https://app.example/.well-known/org.example.demoapp/index.html");
-  ASSERT_TRUE(main.own_page);
-  auto page = main.own_page(main.content_url + "?gave-up");
+  auto page = delegate.own_page(main.content_url + "?gave-up");
   ASSERT_TRUE(page);
   EXPECT_EQ(page->content_type, "text/html");
   EXPECT_EQ(Bytes(page->body), *testing::fixture_pages.lookup("/index.html"));
-  EXPECT_FALSE(main.own_page("https://app.example/"));
-  EXPECT_FALSE(main.own_page("https://app.example/index.html"));
+  EXPECT_FALSE(delegate.own_page("https://app.example/"));
+  EXPECT_FALSE(delegate.own_page("https://app.example/index.html"));
 }
 
 TEST(Application, InstallsNoPageScriptsWithoutTheGlobalPageApi) {
@@ -140,8 +139,8 @@ TEST(Application, InstallsNoPageScriptsWithoutTheGlobalPageApi) {
   ASSERT_TRUE(app);
   app.value().run_loop();
   ASSERT_EQ(run.log->windows.size(), 1u);
-  EXPECT_TRUE(run.log->windows[0].second.page_api.empty());
-  EXPECT_TRUE(run.log->windows[0].second.page_scripts.empty());
+  EXPECT_TRUE(run.log->windows[0].wiring.page_api.empty());
+  EXPECT_TRUE(run.log->windows[0].wiring.page_scripts.empty());
 }
 
 TEST(Application, TurnsOnlyWellFormedCallsFromTheWindowsPagesIntoCallsFromTheViewsOrigin) {
@@ -151,14 +150,14 @@ TEST(Application, TurnsOnlyWellFormedCallsFromTheWindowsPagesIntoCallsFromTheVie
   auto app = run.build(std::move(context));
   ASSERT_TRUE(app);
   app.value().run_loop();
-  auto& [fake, wiring] = run.log->windows.at(0);
+  auto& [fake, wiring, delegate] = run.log->windows.at(0);
 
   std::vector<std::string> answers;
   auto post = [&](std::string args, std::string uri) {
-    wiring.on_message(
+    delegate.on_message(
         PageMessage{"hello", std::move(args), std::move(uri),
                     [&](bool ok, std::string json) { answers.push_back(settled(ok, json)); }});
-    testing::run_posted_work();
+    run.log->platform.run_posted_work();
   };
   const std::string call = "{}";
   post(call, "demoapp://localhost/index.html");
@@ -219,16 +218,16 @@ TEST(Application, AnswersEveryCallWhateverItsCommandDoes) {
   auto app = std::move(builder).build(std::move(context), std::make_unique<FakeBackend>(log));
   ASSERT_TRUE(app);
   app.value().run_loop();
-  const WindowWiring& wiring = log->windows.at(0).second;
+  WindowDelegate& delegate = log->windows.at(0).delegate;
 
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<std::string> answers;
     ::testing::internal::CaptureStderr();
-    wiring.on_message(
+    delegate.on_message(
         PageMessage{c.name, "{}", "demoapp://localhost/index.html",
                     [&](bool ok, std::string json) { answers.push_back(settled(ok, json)); }});
-    testing::run_posted_work();
+    log->platform.run_posted_work();
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(answers, std::vector<std::string>{c.expected});
     if (c.reported) {
@@ -252,23 +251,22 @@ TEST(Application, HandsALinkToTheBrowserOnceAndOnlyWhenTheRuleSaysSo) {
   auto app = run.build(std::move(context), std::move(builder));
   ASSERT_TRUE(app);
   app.value().run_loop();
-  const WindowWiring& wiring = run.log->windows.at(0).second;
-  ASSERT_TRUE(wiring.on_navigation);
+  WindowDelegate& delegate = run.log->windows.at(0).delegate;
 
   using K = NavigationKind;
   using F = NavigationFrame;
-  EXPECT_EQ(wiring.on_navigation({K::blank_target, F::frame, "https://docs.example/a", true}),
+  EXPECT_EQ(delegate.on_navigation({K::blank_target, F::frame, "https://docs.example/a", true}),
             NavigationVerdict::to_browser);
-  EXPECT_EQ(wiring.on_navigation({K::blank_target, F::frame, "https://docs.example/b", false}),
+  EXPECT_EQ(delegate.on_navigation({K::blank_target, F::frame, "https://docs.example/b", false}),
             NavigationVerdict::drop);
-  EXPECT_EQ(wiring.on_navigation({K::script, F::top, "https://evil.example/", true}),
+  EXPECT_EQ(delegate.on_navigation({K::script, F::top, "https://evil.example/", true}),
             NavigationVerdict::drop);
-  EXPECT_EQ(wiring.on_navigation({K::link, F::frame, "https://remote.example/next", true}),
+  EXPECT_EQ(delegate.on_navigation({K::link, F::frame, "https://remote.example/next", true}),
             NavigationVerdict::stay);
-  EXPECT_EQ(wiring.on_navigation({K::window_open_popup, F::frame, "https://sso.example/", true}),
+  EXPECT_EQ(delegate.on_navigation({K::window_open_popup, F::frame, "https://sso.example/", true}),
             NavigationVerdict::popup);
   // The application's own new window is the backend's to open, signed in: not the browser's.
-  EXPECT_EQ(wiring.on_navigation({K::blank_target, F::frame, "https://remote.example/doc", true}),
+  EXPECT_EQ(delegate.on_navigation({K::blank_target, F::frame, "https://remote.example/doc", true}),
             NavigationVerdict::app_window);
   EXPECT_EQ(opened, std::vector<std::string>{"https://docs.example/a"});
 }
@@ -281,14 +279,14 @@ TEST(Application, QuitsWhenTheLastWindowHasClosed) {
   auto log = run.log;
   log->events.clear();
 
-  log->windows.at(0).second.on_closed();
-  testing::run_posted_work();
+  log->windows.at(0).delegate.on_closed();
+  log->platform.run_posted_work();
   EXPECT_FALSE(app.value().window("main"));
   EXPECT_TRUE(app.value().window("side"));
   EXPECT_TRUE(log->events.empty());
 
-  log->windows.at(1).second.on_closed();
-  testing::run_posted_work();
+  log->windows.at(1).delegate.on_closed();
+  log->platform.run_posted_work();
   EXPECT_EQ(log->events, std::vector<std::string>{"quit"});
 }
 
@@ -299,9 +297,10 @@ TEST(Application, AWindowClosedAsTheApplicationGoesLeavesNoWorkBehindForIt) {
     ASSERT_TRUE(app);
     app.value().run_loop();
     run.log->events.clear();
-    run.log->windows.at(0).second.on_closed();
+    run.log->windows.at(0).delegate.on_closed();
   }
-  testing::run_posted_work();  // under the sanitizers, a use of the freed application fails here
+  run.log->platform
+      .run_posted_work();  // under the sanitizers, a use of the freed application fails here
   EXPECT_TRUE(run.log->events.empty());
 }
 
@@ -318,7 +317,7 @@ TEST(Application, AQuitRequestClosesEveryWindowOrQuitsWhenThereIsNone) {
   app.value().run_loop();
   log->events.clear();
   log->quit_requested();
-  for (const auto& [fake, wiring] : log->windows) {
+  for (const auto& [fake, wiring, delegate] : log->windows) {
     EXPECT_EQ(fake->calls(), std::vector<std::string>{"request_close"}) << fake->label();
   }
   EXPECT_TRUE(log->events.empty());
@@ -339,14 +338,14 @@ TEST(Application, APageMenusQuitItemClosesEveryWindow) {
   auto app = run.build(std::move(context));
   ASSERT_TRUE(app);
   app.value().run_loop();
-  auto& [fake, wiring] = run.log->windows.at(0);
+  auto& [fake, wiring, delegate] = run.log->windows.at(0);
 
   std::vector<std::string> answers;
   auto call = [&](const std::string& name, const std::string& args) {
-    wiring.on_message(
+    delegate.on_message(
         PageMessage{name, args, "demoapp://localhost/index.html",
                     [&](bool ok, std::string json) { answers.push_back(settled(ok, json)); }});
-    testing::run_posted_work();
+    run.log->platform.run_posted_work();
   };
   call("plugin:menu|new", R"({"kind":"Menu"})");
   call("plugin:menu|new", R"({"kind":"Predefined","options":{"item":"Quit"}})");
@@ -357,10 +356,10 @@ TEST(Application, APageMenusQuitItemClosesEveryWindow) {
   ASSERT_TRUE(fake->popup_chosen);
   ASSERT_EQ(fake->popup.size(), 1u);
 
-  for (const auto& [window, unused] : run.log->windows) window->clear_calls();
+  for (const auto& opened : run.log->windows) opened.window->clear_calls();
   fake->popup_chosen(fake->popup.front().id);
-  testing::run_posted_work();
-  for (const auto& [window, unused] : run.log->windows) {
+  run.log->platform.run_posted_work();
+  for (const auto& [window, wiring, delegate] : run.log->windows) {
     EXPECT_EQ(window->calls(), std::vector<std::string>{"request_close"}) << window->label();
   }
 }
@@ -372,7 +371,7 @@ TEST(Application, AStartWhileRunningBringsTheWindowsToTheFrontAndOpensNothingNew
   ASSERT_TRUE(app);
   app.value().run_loop();
   ASSERT_EQ(run.log->windows.size(), 1u);
-  EXPECT_EQ(run.log->windows[0].first->calls(), std::vector<std::string>{"show"});
+  EXPECT_EQ(run.log->windows[0].window->calls(), std::vector<std::string>{"show"});
   EXPECT_EQ(std::count(run.log->events.begin(), run.log->events.end(), "open main"), 1);
 }
 
@@ -394,7 +393,7 @@ TEST(Application, EachStartsArgumentsReachTheStartHandlerAfterItsWindows) {
     builder.on_start([&](Application&, std::span<const std::string> arguments) {
       std::string line = "start";
       for (const auto& argument : arguments) line += " " + argument;
-      const auto& calls = run.log->windows.at(0).first->calls();
+      const auto& calls = run.log->windows.at(0).window->calls();
       if (!calls.empty()) line += " after " + calls.back();
       run.log->events.push_back(line);
     });
@@ -405,8 +404,8 @@ TEST(Application, EachStartsArgumentsReachTheStartHandlerAfterItsWindows) {
     app.value().run_loop();
     std::vector<std::string> expected{"prepare", "run", "open main", "setup"};
     EXPECT_EQ(run.log->events, expected);
-    run.log->windows.at(0).second.on_document("demoapp://localhost/index.html");
-    run.log->windows.at(0).second.on_document("demoapp://localhost/index.html");
+    run.log->windows.at(0).delegate.on_document("demoapp://localhost/index.html");
+    run.log->windows.at(0).delegate.on_document("demoapp://localhost/index.html");
     expected.push_back(std::string("start https://app.example/a") + (again ? " after show" : ""));
     // The second start's link last, so that it is the one the page keeps.
     if (again) expected.push_back("start https://app.example/b after show");
@@ -420,7 +419,8 @@ TEST(Application, EachStartsArgumentsReachTheStartHandlerAfterItsWindows) {
   Builder builder;
   builder.setup([&](Application&) -> Expected<Ok> {
     // The first document commits before the loop hands the second start over.
-    post_to_loop([&] { run.log->windows.at(0).second.on_document("demoapp://localhost/"); });
+    run.log->platform.post(
+        [&] { run.log->windows.at(0).delegate.on_document("demoapp://localhost/"); });
     return Ok{};
   });
   builder.on_start([&](Application&, std::span<const std::string> arguments) {
@@ -455,7 +455,7 @@ TEST(Application, AStartAtLoginNeitherShowsNorRaisesTheWindow) {
     ASSERT_TRUE(app);
     app.value().run_loop();
     ASSERT_EQ(run.log->windows.size(), 1u);
-    EXPECT_EQ(run.log->windows[0].second.first_show, c.show);
+    EXPECT_EQ(run.log->windows[0].wiring.first_show, c.show);
   }
   for (const bool at_login : {false, true}) {
     Harness run;
@@ -464,7 +464,7 @@ TEST(Application, AStartAtLoginNeitherShowsNorRaisesTheWindow) {
     auto app = run.build(context_with({window("main")}));
     ASSERT_TRUE(app);
     app.value().run_loop();
-    EXPECT_EQ(run.log->windows[0].first->calls(),
+    EXPECT_EQ(run.log->windows[0].window->calls(),
               at_login ? std::vector<std::string>{} : std::vector<std::string>{"show"});
   }
 }

@@ -45,18 +45,19 @@ struct AppRun {
     window().commit();
   }
 
-  testing::FakeWindow& window() { return *log->windows.at(0).first; }
-  WindowWiring& wiring() { return log->windows.at(0).second; }
+  testing::FakeWindow& window() { return *log->windows.at(0).window; }
+  WindowWiring& wiring() { return log->windows.at(0).wiring; }
+  WindowDelegate& delegate() { return log->windows.at(0).delegate; }
 
   // Sends a call as the local page's page API does; its answer as the page's promise settles.
   std::string call(std::string name, Json args) {
     std::string answer = "<none>";
-    wiring().on_message(
+    delegate().on_message(
         PageMessage{std::move(name), args.dump(), "demoapp://localhost/index.html",
                     [&](bool ok, std::string json) {
                       answer = Json{{"ok", ok}, {"value", Json::parse(json)}}.dump();
                     }});
-    testing::run_posted_work();
+    log->platform.run_posted_work();
     return answer;
   }
 };
@@ -97,7 +98,7 @@ TEST(CoreModulesRegistration, NativeEmitReachesTheListenerUntilItsDocumentIsRepl
             std::string::npos)
       << run.window().scripts()[0];
 
-  run.wiring().on_document("demoapp://localhost/index.html");  // a reload
+  run.delegate().on_document("demoapp://localhost/index.html");  // a reload
   run.app->emit("saved", Json{{"x", 3}});
   EXPECT_EQ(run.window().scripts().size(), 1u);
 }

@@ -22,12 +22,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::Answer;
-using testing::fake_file_manager;
 using testing::invocation;
 using testing::rejected;
 using testing::ReplyLog;
 using testing::resolved;
-using testing::run_posted_work;
 
 // The opener's scope as the application declares it.
 AccessRules rules_with_opener_scope() {
@@ -55,12 +53,12 @@ class OpenerPluginTest : public ::testing::Test {
                             << (dir_ / "calls").string() << "'\n"
                             << "echo >>'" << (dir_ / "calls").string() << "'\n";
     fs::permissions(program_, fs::perms::owner_all);
-    plugin_ = opener_plugin(program_.string(), unbounded());
-    fake_file_manager() = {};
+    plugin_ = opener_plugin(platform_, program_.string(), unbounded());
+    platform_ = {};
   }
   void TearDown() override {
-    run_posted_work();
-    fake_file_manager() = {};
+    platform_.run_posted_work();
+    platform_ = {};
     std::error_code ignored;
     fs::remove_all(dir_, ignored);
   }
@@ -76,7 +74,7 @@ class OpenerPluginTest : public ::testing::Test {
     // Answered only once the program has ended, so a page cannot start openers faster than they
     // finish; refusals are answered at once.
     const bool answered_at_once = !log->answers.empty();
-    run_posted_work();
+    platform_.run_posted_work();
     if (answered_at_once) {
       EXPECT_FALSE(log->answers.front().ok) << "answered before it ended";
     }
@@ -97,6 +95,7 @@ class OpenerPluginTest : public ::testing::Test {
 
   fs::path dir_;
   fs::path program_;
+  testing::FakePlatform platform_;  // before the plug-in, which refers to it
   Plugin plugin_;
 };
 
@@ -167,9 +166,9 @@ TEST_F(OpenerPluginTest, OpenUrlFollowsTheOpenerUrlRule) {
 TEST_F(OpenerPluginTest, OpeningsBeyondTheBoundAreRefused) {
   const AccessRules rules = rules_with_opener_scope();
   const UrlScope& scope = rules.scope("opener");
-  fake_file_manager().present = false;
+  platform_.file_manager_present = false;
   plugin_ = opener_plugin(
-      program_.string(),
+      platform_, program_.string(),
       std::make_shared<StartGate>(StartLimits{10, 3, std::chrono::hours(1)}, "openers"));
   const std::string over = "too many openers in a row: at most 3, then one every 3600000 ms";
   EXPECT_EQ(call("open_url", Json{{"url", "https://example.org/1"}}, &scope),
@@ -226,7 +225,7 @@ TEST_F(OpenerPluginTest, AnswersNullWhenTheOpenerCannotStartOrFails) {
   const AccessRules rules = rules_with_opener_scope();
   for (const char* program : {"/nonexistent/opener", "/bin/false"}) {
     SCOPED_TRACE(program);
-    plugin_ = opener_plugin(program, unbounded());
+    plugin_ = opener_plugin(platform_, program, unbounded());
     EXPECT_EQ(call("open_url", Json{{"url", "https://example.org/"}}, &rules.scope("opener")),
               std::vector<Answer>{resolved(nullptr)});
   }
@@ -261,7 +260,7 @@ TEST_F(OpenerPluginTest, PathCommandsTakeAbsolutePathsOnly) {
   EXPECT_EQ(call("open_path", Json{{"path", "/tmp/x"}, {"with", "xterm"}}),
             std::vector<Answer>{rejected("opening with a chosen program is not allowed")});
   EXPECT_EQ(opener_calls(), std::vector<std::string>{});
-  EXPECT_EQ(fake_file_manager().shown, std::vector<std::string>{});
+  EXPECT_EQ(platform_.shown_in_file_manager, std::vector<std::string>{});
 }
 
 TEST_F(OpenerPluginTest, OpenPathHandsTheOpenerThePathAsItIs) {
@@ -296,8 +295,8 @@ TEST_F(OpenerPluginTest, RevealItemShowsWhatExistsAndOpensOnlyItsRealFolder) {
       {"/", "/", "/"},
   };
   for (const bool with_file_manager : {true, false}) {
-    fake_file_manager() = {};
-    fake_file_manager().present = with_file_manager;
+    platform_ = {};
+    platform_.file_manager_present = with_file_manager;
     std::vector<std::string> shown, opened;
     for (const auto& c : cases) {
       SCOPED_TRACE(c.path + (with_file_manager ? " with" : " without") + " a file manager");
@@ -305,7 +304,7 @@ TEST_F(OpenerPluginTest, RevealItemShowsWhatExistsAndOpensOnlyItsRealFolder) {
                 std::vector<Answer>{resolved(nullptr)});
       (with_file_manager ? shown : opened)
           .push_back(with_file_manager ? c.item : "[" + c.folder + "]");
-      EXPECT_EQ(fake_file_manager().shown, shown);
+      EXPECT_EQ(platform_.shown_in_file_manager, shown);
       EXPECT_EQ(opener_calls(), opened);
     }
     std::error_code ignored;
@@ -321,12 +320,12 @@ TEST_F(OpenerPluginTest, RevealItemShowsWhatExistsAndOpensOnlyItsRealFolder) {
       {d + "/notes.txt/..", "the path does not exist: " + d + "/notes.txt/.."},
       {d + "/missing/../notes.txt", "the path does not exist: " + d + "/missing/../notes.txt"},
   };
-  fake_file_manager() = {};
+  platform_ = {};
   for (const auto& c : refused) {
     SCOPED_TRACE(c.path);
     EXPECT_EQ(call("reveal_item", Json{{"path", c.path}}), std::vector<Answer>{rejected(c.error)});
   }
-  EXPECT_EQ(fake_file_manager().shown, std::vector<std::string>{});
+  EXPECT_EQ(platform_.shown_in_file_manager, std::vector<std::string>{});
   EXPECT_EQ(opener_calls(), std::vector<std::string>{});
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <variant>
 
+#include "fake_platform.h"
 #include "shell/page_call_limit.h"
 
 namespace shell {
@@ -61,9 +62,10 @@ TEST(PageApiScript, FillsInGlobalAndCallbacks) {
 }
 
 TEST(RandomKey, Gives128BitsAsHexAndNeverTheSameTwice) {
+  testing::FakePlatform platform;
   std::set<std::string> seen;
   for (int i = 0; i < 8; ++i) {
-    const std::string key = random_key();
+    const std::string key = random_key(platform);
     EXPECT_EQ(key.size(), 32u) << key;
     EXPECT_EQ(key.find_first_not_of("0123456789abcdef"), std::string::npos) << key;
     EXPECT_TRUE(seen.insert(key).second) << "repeated " << key;

@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "fake_platform.h"
 #include "page_call.h"
 #include "plugin_page_scripts.h"
 #include "script_engine.h"
@@ -68,8 +69,9 @@ std::set<std::string> table_keys() {
 
 TEST(PageScripts, EveryWrapperNamesACommandOfTheTable) {
   // The opener's module, not its link diversion, which needs a document.
-  const auto opener =
-      opener_plugin("/nonexistent/opener", std::make_shared<StartGate>(kOpenerLimits, "openers"));
+  testing::FakePlatform platform;
+  const auto opener = opener_plugin(platform, "/nonexistent/opener",
+                                    std::make_shared<StartGate>(kOpenerLimits, "openers"));
   ASSERT_FALSE(opener.page_scripts.empty());
   const auto scripts = plugin_page_scripts({opener.page_scripts.front()}, kGlobal);
   const auto sent = names_sent(scripts);

@@ -46,21 +46,31 @@ TEST(BadgeCount, OnlyWholeNumbersFromZeroTo99999) {
 TEST(TrayClick, HidesOnlyAWindowInFront) {
   using std::chrono::milliseconds;
   const auto lost = [](int ms) { return std::optional<milliseconds>(ms); };
+  // Shown (and on the screen), minimised, focused, and since when not.
+  const auto seen = [](bool shown, bool minimized, bool focused,
+                       std::optional<milliseconds> inactive_for) {
+    return WindowState{.title = "Notes",
+                       .visible = shown,
+                       .on_screen = shown,
+                       .focused = focused,
+                       .inactive_for = inactive_for,
+                       .minimized = minimized};
+  };
   const struct {
-    WindowPresence window;
+    WindowState window;
     TrayClick click;
     const char* label;
     const char* why;
   } cases[] = {
-      {{true, false, true, {}}, TrayClick::hide, "Hide Notes", "focused"},
+      {seen(true, false, true, std::nullopt), TrayClick::hide, "Hide Notes", "focused"},
       // The tray's popup took the focus as it opened.
-      {{true, false, false, lost(0)}, TrayClick::hide, "Hide Notes", "focus just lost"},
-      {{true, false, false, lost(999)}, TrayClick::hide, "Hide Notes", "focus lost 999 ms ago"},
-      {{true, false, false, lost(1000)}, TrayClick::show, "Show Notes", "focus lost 1 s ago"},
-      {{true, false, false, {}}, TrayClick::show, "Show Notes", "never focused"},
-      {{true, true, false, lost(10)}, TrayClick::show, "Show Notes", "just minimised"},
-      {{false, false, false, lost(10)}, TrayClick::show, "Show Notes", "just hidden"},
-      {{false, false, false, {}}, TrayClick::show, "Show Notes", "hidden"},
+      {seen(true, false, false, lost(0)), TrayClick::hide, "Hide Notes", "focus just lost"},
+      {seen(true, false, false, lost(999)), TrayClick::hide, "Hide Notes", "focus lost 999 ms ago"},
+      {seen(true, false, false, lost(1000)), TrayClick::show, "Show Notes", "focus lost 1 s ago"},
+      {seen(true, false, false, std::nullopt), TrayClick::show, "Show Notes", "never focused"},
+      {seen(true, true, false, lost(10)), TrayClick::show, "Show Notes", "just minimised"},
+      {seen(false, false, false, lost(10)), TrayClick::show, "Show Notes", "just hidden"},
+      {seen(false, false, false, std::nullopt), TrayClick::show, "Show Notes", "hidden"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
@@ -185,7 +195,7 @@ TEST_F(PresenceTest, OneLauncherUpdatePerChangeOfTheCount) {
 }
 
 TEST_F(PresenceTest, AttentionIsAskedOnceAndEndsWithTheFocus) {
-  window->state = {true, true, false, {}};  // minimised
+  window->place(true, true, false);  // minimised
   presence.set_badge(2);
   presence.request_attention(Window(window));
   presence.request_attention(Window(window));
@@ -195,7 +205,7 @@ TEST_F(PresenceTest, AttentionIsAskedOnceAndEndsWithTheFocus) {
   EXPECT_EQ(window->calls(), (std::vector<std::string>{"urgent", "urgent", "not urgent"}));
 
   // A window that has the focus already needs no asking.
-  window->state = {true, false, true, {}};
+  window->place(true, false, true);
   presence.request_attention(Window(window));
   EXPECT_EQ(desktop.launcher.size(), 3u);
   EXPECT_EQ(window->calls().size(), 3u);
@@ -213,7 +223,7 @@ TEST_F(PresenceTest, TheTrayIconShowsAndHidesTheWindowAndQuits) {
   EXPECT_EQ(window->calls().back(), "show");
 
   // Minimised behind the menu's back: the menu says so when it opens.
-  window->state = {true, true, false, std::chrono::milliseconds(5000)};
+  window->place(true, true, false, std::chrono::milliseconds(5000));
   tray().events.menu_opening();
   EXPECT_EQ(tray().state.menu.at(0).text, "Show Notes");
   tray().events.activated(0, 0);
@@ -233,15 +243,15 @@ TEST_F(PresenceTest, TheTrayIconShowsAndHidesTheWindowAndQuits) {
 TEST_F(PresenceTest, TheMenuDoesWhatItSaidWhenItOpened) {
   presence.show_tray_icon(Window(window), "Notes", [this] { ++quits; });
   // In front, until the tray's popup took the focus a moment before the menu opens.
-  window->state = {true, false, false, std::chrono::milliseconds(20)};
+  window->place(true, false, false, std::chrono::milliseconds(20));
   tray().events.menu_opening();
   EXPECT_EQ(tray().state.menu.at(0).text, "Hide Notes");
   // While it is open, a new count changes the icon but not what the entry says.
-  window->state.inactive_for = std::chrono::milliseconds(4000);
+  window->window_state.inactive_for = std::chrono::milliseconds(4000);
   presence.set_badge(2);
   EXPECT_EQ(tray().state.menu.at(0).text, "Hide Notes");
   // The popup closes and gives the focus back before the choice arrives: hidden all the same.
-  window->state = {true, false, true, {}};
+  window->place(true, false, true);
   tray().events.chosen(kTrayToggleEntry);
   EXPECT_EQ(window->calls(), (std::vector<std::string>{"hide"}));
   EXPECT_EQ(tray().state.menu.at(0).text, "Show Notes");
@@ -295,7 +305,7 @@ TEST_F(PresenceTest, UnreadAndAttentionMarkTheTrayIcon) {
   EXPECT_FALSE(drawn.state.overlay);
   EXPECT_FALSE(drawn.state.attention_pixmap);
 
-  window->state = {true, true, false, {}};
+  window->place(true, true, false);
   for (Presence* p : {&with_icon, &presence}) p->request_attention(Window(window));
   EXPECT_TRUE(drawn.state.needs_attention);
   EXPECT_EQ(drawn.state.overlay, tray_mark(TrayMark::attention, 4));

@@ -20,7 +20,7 @@
 #include "plugin_page_scripts.h"
 #include "reply_log.h"
 #include "shell/backend.h"
-#include "shell/main_loop.h"
+#include "test_delegate.h"
 
 namespace shell::testing {
 extern const AssetTable gtk_test_pages;
@@ -54,7 +54,8 @@ class ModulesOnARealView : public testing::GtkTest {
     settings_.width = 420;
     settings_.height = 260;
     modules_ = std::make_unique<CoreModules>(
-        context_, [this] { return std::vector<Window>(windows_.begin(), windows_.end()); },
+        context_, backend_->platform(),
+        [this] { return std::vector<Window>(windows_.begin(), windows_.end()); },
         backend_->desktop());
     plugins_ = modules_->plugins();
   }
@@ -102,22 +103,20 @@ class ModulesOnARealView : public testing::GtkTest {
               // As the shell installs them: the page API, then the seal that freezes it.
               wiring.page_api = page_api_script("demoapp", modules_->callbacks_name());
               wiring.page_scripts = plugin_page_scripts({}, "demoapp");
-              wiring.on_message = [this, &body, &started](PageMessage message) {
+              delegate_.message = [this, &body, &started](PageMessage message) {
                 auto parsed = parse_page_call(message.name, message.args);
                 if (!parsed) return;
                 // The test page's first call comes from its load handler: the page is there.
                 if (parsed->name == "hello" && !started) {
                   started = true;
-                  post_to_loop([this, &body] { body([this] { backend_->quit(); }); });
+                  backend_->platform().post([this, &body] { body([this] { backend_->quit(); }); });
                 }
                 Invocation call{parsed->name,     parsed->args, Window(windows_.at(0)), "local",
                                 message.page_uri, nullptr,      Reply(message.answer)};
                 dispatch(call);
               };
-              wiring.on_document = [this](const std::string&) {
-                modules_->document_replaced("main");
-              };
-              auto window = backend_->open_window(settings_, std::move(wiring));
+              delegate_.document = [this] { modules_->document_replaced("main"); };
+              auto window = backend_->open_window(settings_, std::move(wiring), delegate_);
               ASSERT_TRUE(window);
               windows_.push_back(window.value());
             },
@@ -135,6 +134,7 @@ class ModulesOnARealView : public testing::GtkTest {
   Context context_;
   WindowSettings settings_;
   std::unique_ptr<Backend> backend_ = make_backend();
+  testing::TestDelegate delegate_;  // outlives the window
   std::vector<std::shared_ptr<WindowBackend>> windows_;
   std::unique_ptr<CoreModules> modules_;
   std::vector<Plugin> plugins_;

@@ -1,7 +1,7 @@
 // The user folders come from the desktop's own file, read by GLib: set up, missing, and the one
 // GLib has a place for even when none is set up.
 
-#include "shell/special_folders.h"
+#include "shell/backend.h"
 
 #include <glib.h>
 #include <gtest/gtest.h>
@@ -24,11 +24,13 @@ TEST(SpecialFolders, AreWhatTheUserFolderFileSays) {
   setenv("HOME", home.c_str(), 1);
   setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
   g_reload_user_special_dirs_cache();
+  const auto backend = make_backend();
+  const Platform& platform = backend->platform();
 
-  EXPECT_EQ(special_folder(SpecialFolder::download), (home / "Fetched").string());
-  EXPECT_EQ(special_folder(SpecialFolder::music), "/srv/music");
-  EXPECT_EQ(special_folder(SpecialFolder::pictures), std::nullopt);
-  EXPECT_EQ(special_folder(SpecialFolder::desktop), (home / "Desktop").string());
+  EXPECT_EQ(platform.special_folder(SpecialFolder::download), (home / "Fetched").string());
+  EXPECT_EQ(platform.special_folder(SpecialFolder::music), "/srv/music");
+  EXPECT_EQ(platform.special_folder(SpecialFolder::pictures), std::nullopt);
+  EXPECT_EQ(platform.special_folder(SpecialFolder::desktop), (home / "Desktop").string());
   fs::remove_all(home);
 }
 

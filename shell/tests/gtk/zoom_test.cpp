@@ -18,7 +18,7 @@
 
 #include "gtk_test.h"
 #include "shell/backend.h"
-#include "shell/main_loop.h"
+#include "test_delegate.h"
 
 namespace shell::testing {
 extern const AssetTable gtk_test_pages;
@@ -100,12 +100,11 @@ class ZoomKeys : public testing::GtkTest {
   void open(const WindowSettings& settings, std::function<void()> on_document) {
     WindowWiring wiring;
     wiring.content_url = "demoapp://localhost/index.html";
-    wiring.on_message = [](PageMessage) {};
-    wiring.on_navigation = [](const NavigationRequest&) { return NavigationVerdict::stay; };
-    wiring.on_document = [fired = false, on_document](const std::string&) mutable {
+    auto& delegate = *delegates_.emplace_back(std::make_unique<testing::TestDelegate>());
+    delegate.document = [fired = false, on_document]() mutable {
       if (!std::exchange(fired, true)) on_document();
     };
-    auto window = backend_->open_window(settings, std::move(wiring));
+    auto window = backend_->open_window(settings, std::move(wiring), delegate);
     ASSERT_TRUE(window) << window.error().text;
     windows_.push_back(window.value());
   }
@@ -117,18 +116,18 @@ class ZoomKeys : public testing::GtkTest {
     WebKitWebView* view = web_view_of(title);
     ASSERT_NE(view, nullptr) << title;
     then_ = std::move(then);
-    zoom_changed_ =
-        g_signal_connect(view, "notify::zoom-level",
-                         G_CALLBACK(+[](WebKitWebView* view, GParamSpec*, gpointer data) {
-                           auto* self = static_cast<ZoomKeys*>(data);
-                           g_signal_handler_disconnect(view, std::exchange(self->zoom_changed_, 0));
-                           // Posted: the view tells of its new level before the key's handler has
-                           // remembered it.
-                           post_to_loop([self, level = webkit_web_view_get_zoom_level(view)] {
-                             std::exchange(self->then_, {})(level);
-                           });
-                         }),
-                         this);
+    zoom_changed_ = g_signal_connect(
+        view, "notify::zoom-level",
+        G_CALLBACK(+[](WebKitWebView* view, GParamSpec*, gpointer data) {
+          auto* self = static_cast<ZoomKeys*>(data);
+          g_signal_handler_disconnect(view, std::exchange(self->zoom_changed_, 0));
+          // Posted: the view tells of its new level before the key's handler has
+          // remembered it.
+          self->backend_->platform().post([self, level = webkit_web_view_get_zoom_level(view)] {
+            std::exchange(self->then_, {})(level);
+          });
+        }),
+        this);
     std::vector<std::string> args{"search",          "--sync",      "--onlyvisible", "--name",
                                   "^" + title + "$", "windowfocus", "--sync"};
     args.insert(args.end(), input.begin(), input.end());
@@ -142,6 +141,7 @@ class ZoomKeys : public testing::GtkTest {
  public:  // reached from the loop's callbacks, which get the fixture as a base
   Context context_;
   std::unique_ptr<Backend> backend_ = make_backend();
+  std::vector<std::unique_ptr<testing::TestDelegate>> delegates_;  // outlive their windows
   std::vector<std::shared_ptr<WindowBackend>> windows_;
   guint deadline_ = 0;
   std::function<void(double)> then_;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fake_platform.h"
 #include "fake_window.h"
 #include "shell/backend.h"
 #include "shell/desktop.h"
@@ -43,10 +44,18 @@ class FakeDesktop final : public Desktop {
   std::optional<std::string> login_error;  // set to make turning it on or off fail
 };
 
+// A window as the core asked for it: the fake, its wiring, and the core's delegate to report to.
+struct FakeOpenedWindow {
+  std::shared_ptr<FakeWindow> window;
+  WindowWiring wiring;
+  WindowDelegate& delegate;
+};
+
 struct FakeBackendLog {
   FakeDesktop desktop;
+  FakePlatform platform;            // its loop runs while the backend runs, and when a test says
   std::vector<std::string> events;  // "prepare", "open main", "quit", ...
-  std::vector<std::pair<std::shared_ptr<FakeWindow>, WindowWiring>> windows;
+  std::vector<FakeOpenedWindow> windows;
   std::optional<std::string> prepare_error;   // set to make prepare fail
   std::optional<std::string> open_error;      // set to make every window fail to open
   bool reopen_after_ready = false;            // as if the user started the application again
@@ -62,39 +71,17 @@ class FakeBackend final : public Backend {
  private:
   Expected<Ok> prepare_impl(const PlatformSetup& setup) override;
   Expected<std::shared_ptr<WindowBackend>> open_window_impl(const WindowSettings& settings,
-                                                            WindowWiring wiring) override;
+                                                            WindowWiring wiring,
+                                                            WindowDelegate& delegate) override;
   int run_impl(LoopEvents events) override;
   void quit_impl() override;
   Desktop& desktop_impl() override { return log_->desktop; }
+  Platform& platform_impl() override { return log_->platform; }
   std::span<const std::string_view> unsupported_window_settings_impl() const override {
     return log_->unsupported_settings;
   }
 
   std::shared_ptr<FakeBackendLog> log_;
 };
-
-// Runs the work posted to the loop so far, and what that work posts, until none is left.
-void run_posted_work();
-
-// The desktop's file manager as the fake platform offers it: the paths it was asked to show, and
-// whether one is there to take the request.
-struct FakeFileManager {
-  std::vector<std::string> shown;
-  bool present = true;
-};
-FakeFileManager& fake_file_manager();
-
-// The fake platform's timers, which run only when a test says, and who watches the network.
-struct FakeTimers {
-  struct Timer {
-    std::uint64_t number;
-    std::chrono::milliseconds delay;
-    std::function<void()> work;
-  };
-  std::uint64_t next = 1;
-  std::vector<Timer> pending;
-  std::vector<std::function<void()>> network_watchers;
-};
-FakeTimers& fake_timers();
 
 }  // namespace shell::testing

@@ -2,7 +2,9 @@
 // A window that only notes what was asked of it, for tests of code that acts on the calling
 // window.
 
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,18 +26,23 @@ class FakeWindow final : public shell::WindowBackend {
   const std::vector<std::string>& calls() const { return calls_; }
   void clear_calls() { calls_.clear(); }
   const std::vector<std::string>& scripts() const { return scripts_; }
-  bool in_sight = true;  // what the window says of itself: shown and not minimised
-
-  // What presence() reports; show() and hide() change it as a window system would.
-  WindowPresence state{true, false, true, {}};
   // The last menu popped up, where, and how to answer it as the user would.
   std::vector<MenuEntry> popup;
   std::optional<MenuPoint> popup_at;
   std::function<void(std::optional<std::int32_t>)> popup_chosen;
   std::function<void(std::optional<std::string>)> sign_in_ended;
 
-  // What the queries report; maximize() and unmaximize() change it as a window system would.
-  WindowState window_state{.title = "Fake", .visible = true, .focused = true};
+  // What the queries report; show(), hide(), maximize() and unmaximize() change it as a window
+  // system would.
+  WindowState window_state{.title = "Fake", .visible = true, .on_screen = true, .focused = true};
+  // Where the window stands: shown (and on the screen), minimised, focused, and since when not.
+  void place(bool shown, bool minimized, bool focused,
+             std::optional<std::chrono::milliseconds> inactive_for = {}) {
+    window_state.visible = window_state.on_screen = shown;
+    window_state.minimized = minimized;
+    window_state.focused = focused;
+    window_state.inactive_for = inactive_for;
+  }
   WindowGeometry window_geometry;
   ScreenFacts screen_facts;
   // What a picture decodes to, whatever its bytes or file, and what was asked to decode.
@@ -48,14 +55,12 @@ class FakeWindow final : public shell::WindowBackend {
   void minimize_impl() override { calls_.emplace_back("minimize"); }
   void show_impl() override {
     calls_.emplace_back("show");
-    state = {true, false, true, {}};
+    place(true, false, true);
   }
-  bool in_sight_impl() const override { return in_sight; }
   void hide_impl() override {
     calls_.emplace_back("hide");
-    state = {false, false, false, {}};
+    place(false, false, false);
   }
-  WindowPresence presence_impl() const override { return state; }
   void set_urgent_impl(bool urgent) override {
     calls_.emplace_back(urgent ? "urgent" : "not urgent");
   }

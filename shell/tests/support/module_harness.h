@@ -20,8 +20,8 @@ class ModuleHarness {
     for (auto& label : labels) windows_.push_back(std::make_shared<FakeWindow>(label));
     for (auto& window : windows_) window->commit();  // scripts run at once, not held
     modules_ = std::make_unique<CoreModules>(
-        context_, [this] { return std::vector<Window>(windows_.begin(), windows_.end()); },
-        desktop_);
+        context_, platform_,
+        [this] { return std::vector<Window>(windows_.begin(), windows_.end()); }, desktop_);
     plugins_ = modules_->plugins();
   }
 
@@ -61,6 +61,7 @@ class ModuleHarness {
 
  private:
   Context context_;
+  FakePlatform platform_;
   FakeDesktop desktop_;  // outlives the modules' tray icons
   std::vector<std::shared_ptr<FakeWindow>> windows_;
   std::unique_ptr<CoreModules> modules_;

@@ -30,9 +30,10 @@ shell::Reply recorded(shell::Reply reply, std::string name) {
 
 int main(int argc, char** argv) {
   quillmoor::run(quillmoor::arguments_of(argc, argv), [](shell::Builder& builder,
-                                                         const quillmoor::PresenceSlot& presence) {
+                                                         const quillmoor::PresenceSlot& presence,
+                                                         shell::Platform& platform) {
     auto counts = std::make_shared<quillmoor::test::CommandCounts>();
-    auto real = quillmoor::make_command_handler(quillmoor::configured_opener(), presence);
+    auto real = quillmoor::make_command_handler(platform, quillmoor::configured_opener(), presence);
     builder.command_handler([counts, real = std::move(real)](shell::Invocation& call) {
       ++(*counts)[call.name];
       call.reply = recorded(std::move(call.reply), call.name);

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "shell/backend/user_gestures.h"
+#include "shell/platform.h"
 
 namespace shell {
 
@@ -35,7 +36,7 @@ bool download_allowed(std::span<const std::string> app_origins, std::string_view
 
 // The user's download folder: the user-folder file's, else ~/Downloads, which is what the
 // desktop's own set-up makes.
-std::string download_folder();
+std::string download_folder(const Platform& platform);
 
 // How often a finished download is offered another free name when the one chosen is taken
 // meanwhile (by another download, or the user).

@@ -10,6 +10,7 @@
 namespace shell {
 
 struct FolderEnvironment;
+class Platform;
 
 // A private session keeps nothing on disk: no cookies, no cache, nothing remembered. The first
 // window's settings say so for the whole run, as the network session is one for every window.
@@ -24,6 +25,6 @@ struct WebDataPaths {
 
 WebDataPaths web_data_paths(const FolderEnvironment& env);
 // The same for this process's environment and the application `identifier`.
-WebDataPaths web_data_paths(std::string_view identifier);
+WebDataPaths web_data_paths(std::string_view identifier, const Platform& platform);
 
 }  // namespace shell
