@@ -1,6 +1,7 @@
 #include "shell/deep_link.h"
 
 #include <algorithm>
+#include <cctype>
 #include <vector>
 
 #include "ascii.h"
@@ -40,6 +41,44 @@ Expected<std::string> scheme_link_url(std::string_view link, std::string_view sc
   return std::string(app_origin) + "/" + std::string(path);
 }
 
+// A percent-escape reads as its character to the URL parser only for a dot segment.
+bool is_dot_segment(std::string_view segment) {
+  std::string lowered;
+  for (char c : segment) lowered += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  return lowered == "." || lowered == ".." || lowered == "%2e" || lowered == ".%2e" ||
+         lowered == "%2e." || lowered == "%2e%2e";
+}
+
+// Whether the parser leaves `rest`, what follows the origin, as it is.
+bool requested_as_written(std::string_view rest) {
+  if (!rest.starts_with('/')) return false;
+  const auto plain = [](unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           std::string_view("-._~/?&=+,;:@!$*()").find(static_cast<char>(c)) !=
+               std::string_view::npos;
+  };
+  for (std::size_t i = 0; i < rest.size(); ++i) {
+    if (rest[i] == '%') {
+      if (i + 2 >= rest.size() || !std::isxdigit(static_cast<unsigned char>(rest[i + 1])) ||
+          !std::isxdigit(static_cast<unsigned char>(rest[i + 2]))) {
+        return false;
+      }
+      i += 2;
+    } else if (!plain(static_cast<unsigned char>(rest[i]))) {
+      return false;
+    }
+  }
+  std::string_view path = rest.substr(0, rest.find('?'));
+  while (!path.empty()) {
+    path.remove_prefix(1);
+    const auto end = path.find('/');
+    if (is_dot_segment(path.substr(0, end))) return false;
+    if (end == std::string_view::npos) break;
+    path.remove_prefix(end);
+  }
+  return true;
+}
+
 }  // namespace
 
 bool started_at_login(std::span<const std::string> arguments) {
@@ -70,6 +109,17 @@ Expected<std::optional<std::string>> deep_link(std::span<const std::string> argu
                  std::string(app_origin)};
   }
   return std::optional<std::string>(std::move(url).value());
+}
+
+std::optional<std::string> first_frame(std::span<const std::string> arguments,
+                                       std::string_view app_origin, std::string_view link_scheme) {
+  auto link = deep_link(arguments, app_origin, link_scheme);
+  if (!link || !link.value()) return std::nullopt;
+  std::string& url = *link.value();
+  if (!url.starts_with(app_origin) || !requested_as_written(url.substr(app_origin.size()))) {
+    return std::nullopt;
+  }
+  return std::move(url);
 }
 
 }  // namespace shell

@@ -32,4 +32,12 @@ Expected<std::optional<std::string>> deep_link(std::span<const std::string> argu
                                                std::string_view app_origin,
                                                std::string_view link_scheme = {});
 
+// The first start's link is the frame's first address when deep_link accepts it and the web view
+// will request it exactly as written, which the load watch, comparing addresses, relies on: the
+// origin in `app_origin`'s form, no fragment (never sent), no dot segment, and only characters
+// that a URL parser keeps as they are. None: the frame starts at the application's root.
+std::optional<std::string> first_frame(std::span<const std::string> arguments,
+                                       std::string_view app_origin,
+                                       std::string_view link_scheme = {});
+
 }  // namespace shell

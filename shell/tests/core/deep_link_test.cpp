@@ -107,5 +107,39 @@ TEST(DeepLink, TheAutostartMarkIsSeenWhereverItStands) {
   }
 }
 
+TEST(DeepLink, AFirstStartsFrameStartsAtALinkTheWebViewRequestsAsWritten) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::optional<std::string> frame;  // nothing: the root first
+  } cases[] = {
+      {{"https://app.example:8443/inbox?id=4&x=a+b"}, "https://app.example:8443/inbox?id=4&x=a+b"},
+      {{"notes:inbox/4"}, "https://app.example:8443/inbox/4"},
+      {{"--autostart", "notes:a%2Fb"}, "https://app.example:8443/a%2Fb"},
+      {{"https://app.example:8443/caf\u00e9"}, "https://app.example:8443/caf%C3%A9"},
+      {{"https://app.example:8443/a..b/.c"}, "https://app.example:8443/a..b/.c"},
+      // Nothing to follow, or a refused link: as before, root first and the refusal said.
+      {{}, std::nullopt},
+      {{"--autostart"}, std::nullopt},
+      {{"https://evil.example/inbox"}, std::nullopt},
+      {{"notes://evil.example/"}, std::nullopt},
+      // Accepted, but the parser would request another address than the watch compares with.
+      {{"HTTPS://APP.example:8443/a"}, std::nullopt},
+      {{"notes:inbox#top"}, std::nullopt},
+      {{"notes:../../evil"}, std::nullopt},
+      {{"notes:a/%2E%2e/b"}, std::nullopt},
+      {{"notes:a/."}, std::nullopt},
+      {{"notes:a?q=%22%3E"}, "https://app.example:8443/a?q=%22%3E"},
+      {{"notes:a?q=\"x\""}, std::nullopt},
+      {{"notes:a?q='x'"}, std::nullopt},
+      {{"notes:a|b"}, std::nullopt},
+      {{"notes:a%zz"}, std::nullopt},
+      {{"notes:a%4"}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const std::string name = c.arguments.empty() ? "" : c.arguments.back();
+    EXPECT_EQ(first_frame(c.arguments, kApp, kScheme), c.frame) << name;
+  }
+}
+
 }  // namespace
 }  // namespace shell
