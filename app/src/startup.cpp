@@ -35,11 +35,12 @@ void run(
   builder.open_externally(open_in_browser(platform, opener));
   builder.command_handler(make_command_handler(platform, std::move(opener), presence));
   builder.setup(make_setup_step(presence));
-  builder.on_start(open_deep_links("https://" + std::string(build::remote_host)));
+  const std::string app_origin = "https://" + std::string(build::remote_host);
   if (extend) extend(builder, presence, platform);
 
   shell::Context context = build_context_on_thread(build_context);
   context.arguments = std::move(arguments);
+  builder.on_start(open_deep_links(app_origin, start_frame_at_link(context, app_origin)));
   auto app = std::move(builder).build(std::move(context), std::move(backend));
   if (!app) shell::fatal("error while running the application: " + app.error().text);
   std::move(app).value().run();
