@@ -1,7 +1,8 @@
 // Links into the remote application: a start of the program with a link on the application's
 // origin takes the running window's frame there; at the first start the link is the frame's
 // first address, watched and retried as the root would be. A link anywhere else is refused with a
-// line on standard error and opens nothing.
+// line on standard error and opens nothing. A link given while the application is still loading is
+// followed once it has loaded.
 
 #include "e2e_fixture.h"
 
@@ -169,6 +170,66 @@ TEST_F(DeepLinkTest, AFirstStartsLinkWithAFragmentIsFollowedOnceTheApplicationHa
   ASSERT_TRUE(frame_loaded(*app));
   EXPECT_TRUE(frame_loads("/links")) << app->standard_error();
   EXPECT_EQ(first_page_request(), "request GET /");
+}
+
+// The program's own link scheme: `quillmoor:<path>` is that path of the remote application, handed
+// to the running window as an https link of its origin is; a scheme link that names a host, or
+// reads as one, opens nothing.
+TEST_F(DeepLinkTest, ASchemeLinkOpensItsPathAndOneThatNamesAHostIsRefused) {
+  ASSERT_TRUE(start_remote());
+  auto app = start_app();
+  ASSERT_TRUE(app);
+  ASSERT_TRUE(frame_loaded(*app));
+  ASSERT_TRUE(frame_ready());
+  remote->drop_pending();
+
+  start_again_with("quillmoor:links?from=scheme#top");
+  ASSERT_TRUE(frame_loads("/links")) << app->standard_error();
+  ASSERT_TRUE(frame_ready());
+  EXPECT_EQ(in_frame("return location.href;")["value"], remote->url("/links?from=scheme#top"));
+
+  // The same server under its other name is another origin: each of these would reach it there.
+  const std::string foreign = "localhost:" + std::to_string(remote->port()) + "/foreign-only";
+  const struct {
+    std::string link;
+    const char* reason;
+  } refused[] = {
+      {"quillmoor://" + foreign, "a link of its scheme names no host"},
+      {"quillmoor:@" + foreign, "it reads as a user name"},
+      {"quillmoor:/\\" + foreign, "it holds a backslash"},
+      {"quillmoor:\\\\" + foreign, "it holds a backslash"},
+  };
+  for (const auto& c : refused) start_again_with(c.link);
+  // The sentinel, down the same path: a scheme link of the application's own root.
+  start_again_with("quillmoor:");
+  ASSERT_TRUE(frame_loads("/")) << app->standard_error();
+  for (const auto& line : remote->lines()) {
+    EXPECT_FALSE(line.find("/foreign-only") != std::string::npos) << line;
+  }
+  for (const auto& c : refused) {
+    EXPECT_NE(
+        app->standard_error().find("quillmoor: the link " + c.link + " is not opened: " + c.reason),
+        std::string::npos)
+        << c.link << "\n"
+        << app->standard_error();
+  }
+  EXPECT_TRUE(app->running());
+}
+
+TEST_F(DeepLinkTest, ALinkGivenWhileTheApplicationLoadsIsFollowedOnceItHasLoaded) {
+  ASSERT_TRUE(start_remote());
+  ASSERT_TRUE(remote->set_mode("hold"));
+  auto app = start_app();
+  ASSERT_TRUE(app);
+  // The application's first answer is held: the frame has not loaded when the link comes.
+  ASSERT_TRUE(remote->wait_line("request GET / "));
+  start_again_with("quillmoor:links?from=early");
+  EXPECT_EQ(app->value("return document.getElementById('loader') !== null;"), true);
+  ASSERT_TRUE(remote->set_mode("serve"));
+  ASSERT_TRUE(frame_loaded(*app));
+  ASSERT_TRUE(frame_loads("/links")) << app->standard_error();
+  ASSERT_TRUE(frame_ready());
+  EXPECT_EQ(in_frame("return location.href;")["value"], remote->url("/links?from=early"));
 }
 
 }  // namespace
