@@ -99,18 +99,7 @@ TEST_F(DragStripTest, APressThatDoesNotMoveIsTheUsersOwnClickBeneath) {
 
 TEST_F(DragStripTest, ADragFromTheStripMovesTheWindowOnceAndTheApplicationSeesNothing) {
   desktop->watch_requests();
-  const Rect at = desktop->frame_geometry(app->window());
-  const int x = at.x + 500, y = at.y + 20;
-  desktop->xdotool({"mousemove", std::to_string(x), std::to_string(y), "mousedown", "1", "sleep",
-                    "0.3", "mousemove", std::to_string(x + 40), std::to_string(y + 20), "sleep",
-                    "0.2", "mousemove", std::to_string(x + 80), std::to_string(y + 40), "sleep",
-                    "0.2", "mouseup", "1"});
-  EXPECT_TRUE(eventually(
-      [&] {
-        const Rect after = desktop->frame_geometry(app->window());
-        return after.x == at.x + 80 && after.y == at.y + 40;
-      },
-      5s));
+  EXPECT_TRUE(drag_moves_window(*app, 500, 20));
   EXPECT_EQ(desktop->move_requests(app->window()), 1);
 
   // The sentinel: a click on the target after the drag, down the same path. It is all the

@@ -149,18 +149,7 @@ TEST_F(TextScaleTest, APopupKeepsItsSizeAndGrowsItsText) {
 TEST_F(TextScaleTest, TheDragStripGrowsWithTheApplicationsHeader) {
   ASSERT_NO_FATAL_FAILURE(start_at("1920x1200x24", kDpi96 * 3 / 2));
   ASSERT_TRUE(measures(Json::array({1500, 900, 1000, 600, "20px"}))) << measure().dump();
-  const Rect at = desktop->frame_geometry(app->window());
-  const int x = at.x + 750, y = at.y + 50;
-  desktop->xdotool({"mousemove", std::to_string(x), std::to_string(y), "mousedown", "1", "sleep",
-                    "0.3", "mousemove", std::to_string(x + 40), std::to_string(y + 20), "sleep",
-                    "0.2", "mousemove", std::to_string(x + 80), std::to_string(y + 40), "sleep",
-                    "0.2", "mouseup", "1"});
-  EXPECT_TRUE(eventually(
-      [&] {
-        const Rect after = desktop->frame_geometry(app->window());
-        return after.x == at.x + 80 && after.y == at.y + 40;
-      },
-      5s));
+  EXPECT_TRUE(drag_moves_window(*app, 750, 50));
 }
 
 }  // namespace

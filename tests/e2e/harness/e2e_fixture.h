@@ -167,6 +167,24 @@ class DesktopTest : public ::testing::Test {
                       std::to_string(button)});
   }
 
+  // A user's drag from (x, y) of the window by (80, 40), paced as a hand moves; whether the window
+  // then moved by as much.
+  bool drag_moves_window(AppProcess& app, int x, int y) {
+    const Rect at = desktop->frame_geometry(app.window());
+    const int from_x = at.x + x, from_y = at.y + y;
+    desktop->xdotool({"mousemove", std::to_string(from_x), std::to_string(from_y), "mousedown", "1",
+                      "sleep", "0.3", "mousemove", std::to_string(from_x + 40),
+                      std::to_string(from_y + 20), "sleep", "0.2", "mousemove",
+                      std::to_string(from_x + 80), std::to_string(from_y + 40), "sleep", "0.2",
+                      "mouseup", "1"});
+    return eventually(
+        [&] {
+          const Rect after = desktop->frame_geometry(app.window());
+          return after.x == at.x + 80 && after.y == at.y + 40;
+        },
+        std::chrono::seconds(5));
+  }
+
   std::unique_ptr<Desktop> desktop;
   std::optional<SampleApp> remote;
   std::optional<SampleApp> widget_host;
