@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cstdio>
 #include <utility>
 
 #include "application_impl.h"
@@ -8,15 +10,25 @@
 namespace shell {
 
 AppWindow::AppWindow(Application::Impl& app, std::string label, std::string content_url,
-                     FrameWatch* watch, std::shared_ptr<std::weak_ptr<WindowBackend>> slot)
+                     bool watched, std::shared_ptr<std::weak_ptr<WindowBackend>> slot)
     : app_(app),
       label_(std::move(label)),
-      watch_(watch),
       slot_(std::move(slot)),
       recovery_(web_process_recovery(std::move(content_url), app.context.gave_up_query)) {
-  if (app.context.watched_frame) {
-    frame_origin_ = origin_of(app.context.local_scheme, app.context.watched_frame->url);
-  }
+  const auto& frame = app.context.watched_frame;
+  if (!frame) return;
+  frame_origin_ = origin_of(app.context.local_scheme, frame->url);
+  if (!watched) return;
+  program_ = app.context.identity.product_name;
+  std::ranges::transform(program_, program_.begin(), [](unsigned char c) {
+    return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  });
+  watch_.emplace(frame->url, frame->no_answer, static_cast<FrameWatchDelegate&>(*this));
+}
+
+AppWindow::~AppWindow() {
+  // A timer that ran out later would reach a watch that is gone.
+  if (frame_timer_) app_.backend->platform().cancel_timer(frame_timer_);
 }
 
 std::optional<LocalResponse> AppWindow::own_page(std::string_view url) {
@@ -69,6 +81,49 @@ void AppWindow::on_frame_document(const std::string& url) {
 
 void AppWindow::on_focused() {
   app_.presence->window_focused(Window(*slot_));
+}
+
+FrameWatchDelegate::Clock::time_point AppWindow::now() {
+  return Clock::now();
+}
+
+void AppWindow::set_timer(std::optional<std::chrono::milliseconds> after) {
+  Platform& platform = app_.backend->platform();
+  if (frame_timer_) platform.cancel_timer(frame_timer_);
+  frame_timer_ = 0;
+  if (!after) return;
+  frame_timer_ = platform.start_timer(*after, [this] {
+    frame_timer_ = 0;
+    watch_->timer_fired();
+  });
+}
+
+bool AppWindow::window_in_sight() {
+  auto window = slot_->lock();
+  return window && in_sight(window->state());
+}
+
+void AppWindow::tell_page(const Json& message) {
+  app_.modules->emit_kept(label_, kFrameEvent, message);
+}
+
+void AppWindow::log(const std::string& line) {
+  std::fprintf(stderr, "%s: %s\n", program_.c_str(), line.c_str());
+  std::fflush(stderr);
+}
+
+void AppWindow::show_phase(FramePhase phase, const std::string& reason) {
+  if (auto window = slot_->lock()) window->frame_phase(phase, reason);
+}
+
+void AppWindow::open_sign_in(const std::string& url) {
+  auto window = slot_->lock();
+  if (!window) return;
+  // Called from the loop only, and never once the window has gone: this, which lives as long as
+  // the application, is there for the answer.
+  window->open_sign_in(url, frame_origin_, [this](std::optional<std::string> came_back_to) {
+    watch_->sign_in_ended(came_back_to);
+  });
 }
 
 }  // namespace shell

@@ -39,19 +39,20 @@ void Application::Impl::on_ready() {
     }
     const bool watched = context.watched_frame && context.watched_frame->window == settings.label;
     if (watched) wiring.watched_frame_url = context.watched_frame->url;
-    // The watch's hooks and the delegate share the one name of the window, made below.
+    // The delegate names the window, made below, through the slot.
     auto slot = std::make_shared<std::weak_ptr<WindowBackend>>();
-    FrameWatch* watch = watched ? watch_frame(settings.label, slot).watch.get() : nullptr;
     auto& delegate = *window_delegates.emplace_back(
-        std::make_unique<AppWindow>(*this, settings.label, wiring.content_url, watch, slot));
+        std::make_unique<AppWindow>(*this, settings.label, wiring.content_url, watched, slot));
     auto window = backend->open_window(settings, std::move(wiring), delegate);
     if (!window) fatal("Failed to setup app: " + window.error().text);
     *slot = window.value();
     windows.push_back(std::move(window).value());
   }
-  if (!frame_watches.empty()) {
+  if (std::ranges::any_of(window_delegates, [](const auto& d) { return d->frame_watch(); })) {
     backend->platform().watch_network([this] {
-      for (const auto& watched : frame_watches) watched->watch->network_back();
+      for (const auto& delegate : window_delegates) {
+        if (auto* watch = delegate->frame_watch()) watch->network_back();
+      }
     });
   }
   for (const auto& plugin : router.plugins()) {
@@ -61,61 +62,6 @@ void Application::Impl::on_ready() {
     auto result = setup(*owner);
     if (!result) fatal("Failed to setup app: " + result.error().text);
   }
-}
-
-Application::Impl::Watched& Application::Impl::watch_frame(
-    const std::string& label, const std::shared_ptr<std::weak_ptr<WindowBackend>>& slot) {
-  auto watched = std::make_unique<Watched>();
-  Watched* self = watched.get();
-  // Lower case, as a program's name goes before what it says on standard error.
-  std::string program = context.identity.product_name;
-  std::ranges::transform(program, program.begin(), [](unsigned char c) {
-    return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  });
-  FrameWatch::Hooks hooks{
-      .now = [] { return FrameWatch::Clock::now(); },
-      .set_timer =
-          [self, &platform = backend->platform()](std::optional<std::chrono::milliseconds> after) {
-            if (self->timer) platform.cancel_timer(self->timer);
-            self->timer = 0;
-            if (!after) return;
-            self->timer = platform.start_timer(*after, [self] {
-              self->timer = 0;
-              self->watch->timer_fired();
-            });
-          },
-      .in_sight =
-          [slot] {
-            auto window = slot->lock();
-            return window && in_sight(window->state());
-          },
-      .tell = [this,
-               label](const Json& message) { modules->emit_kept(label, kFrameEvent, message); },
-      .log =
-          [program](const std::string& line) {
-            std::fprintf(stderr, "%s: %s\n", program.c_str(), line.c_str());
-            std::fflush(stderr);
-          },
-      .phase =
-          [slot](FramePhase phase, const std::string& reason) {
-            if (auto window = slot->lock()) window->frame_phase(phase, reason);
-          },
-      .open_sign_in =
-          [self, slot, origin = origin_of(context.local_scheme, context.watched_frame->url)](
-              const std::string& url) {
-            auto window = slot->lock();
-            if (!window) return;
-            // Called from the loop only, and never once the window has gone: the watch, which
-            // lives as long as the application, is there for it.
-            window->open_sign_in(url, origin, [self](std::optional<std::string> came_back_to) {
-              self->watch->sign_in_ended(came_back_to);
-            });
-          },
-  };
-  watched->watch = std::make_unique<FrameWatch>(context.watched_frame->url,
-                                                context.watched_frame->no_answer, std::move(hooks));
-  frame_watches.push_back(std::move(watched));
-  return *self;
 }
 
 void Application::Impl::on_page_message(const std::weak_ptr<WindowBackend>& from,

@@ -40,16 +40,6 @@ struct Application::Impl {
   std::vector<std::vector<std::string>> early_starts;
   std::function<void(const std::string&)> open_externally;
   StartHandler on_start;
-  // The watched frame's watch, with its window and its one timer.
-  struct Watched {
-    std::unique_ptr<FrameWatch> watch;
-    std::uint64_t timer = 0;
-  };
-  std::vector<std::unique_ptr<Watched>> frame_watches;
-
-  // A watch on the frame of window `label`, which `slot` will name once it exists.
-  Watched& watch_frame(const std::string& label,
-                       const std::shared_ptr<std::weak_ptr<WindowBackend>>& slot);
 
   NavigationPolicy navigation_policy() const {
     return {context.local_scheme, context.page_origins, context.browser_schemes,
@@ -70,13 +60,17 @@ struct Application::Impl {
 
 // One configured window, as the core answers what its view reports and asks: the application's
 // rules, modules and presence. The application keeps it for as long as it runs, so it outlives
-// its window.
-class AppWindow final : public WindowDelegate {
+// its window. It owns the watch of the application's frame when its window holds that frame.
+class AppWindow final : public WindowDelegate, private FrameWatchDelegate {
  public:
-  // `watch` is the watched frame's, when this window holds that frame; `slot` names the window
-  // once it exists, for this and the watch's hooks alike.
-  AppWindow(Application::Impl& app, std::string label, std::string content_url, FrameWatch* watch,
+  // `slot` names the window once it exists.
+  AppWindow(Application::Impl& app, std::string label, std::string content_url, bool watched,
             std::shared_ptr<std::weak_ptr<WindowBackend>> slot);
+  AppWindow(const AppWindow&) = delete;
+  AppWindow& operator=(const AppWindow&) = delete;
+  ~AppWindow() override;
+
+  FrameWatch* frame_watch() { return watch_ ? &*watch_ : nullptr; }
 
   std::optional<LocalResponse> own_page(std::string_view url) override;
   void on_message(PageMessage message) override;
@@ -89,12 +83,22 @@ class AppWindow final : public WindowDelegate {
   void on_focused() override;
 
  private:
+  Clock::time_point now() override;
+  void set_timer(std::optional<std::chrono::milliseconds> after) override;
+  bool window_in_sight() override;
+  void tell_page(const Json& message) override;
+  void log(const std::string& line) override;
+  void show_phase(FramePhase phase, const std::string& reason) override;
+  void open_sign_in(const std::string& url) override;
+
   Application::Impl& app_;
   std::string label_;
-  FrameWatch* watch_;
   std::shared_ptr<std::weak_ptr<WindowBackend>> slot_;
   std::string frame_origin_;  // of the watched frame's application
   std::function<std::string()> recovery_;
+  std::string program_;  // lower case, as it goes before what the watch says on standard error
+  std::uint64_t frame_timer_ = 0;
+  std::optional<FrameWatch> watch_;  // last: its delegate is the rest of this
 };
 
 }  // namespace shell

@@ -8,8 +8,9 @@
 
 namespace shell {
 
-FrameWatch::FrameWatch(std::string frame_url, std::chrono::milliseconds no_answer, Hooks hooks)
-    : frame_url_(std::move(frame_url)), no_answer_(no_answer), hooks_(std::move(hooks)) {}
+FrameWatch::FrameWatch(std::string frame_url, std::chrono::milliseconds no_answer,
+                       FrameWatchDelegate& delegate)
+    : frame_url_(std::move(frame_url)), no_answer_(no_answer), delegate_(delegate) {}
 
 void FrameWatch::document_replaced(bool gave_up) {
   attempt_ = 0;
@@ -27,7 +28,7 @@ void FrameWatch::document_replaced(bool gave_up) {
   }
   settled_ = false;
   timer_ = Timer::no_answer;
-  hooks_.set_timer(no_answer_);
+  delegate_.set_timer(no_answer_);
 }
 
 void FrameWatch::report(const FrameRequestReport& report) {
@@ -41,7 +42,7 @@ void FrameWatch::report(const FrameRequestReport& report) {
     // A try the window did not ask for is the user's (Try Again), which starts the backoff
     // over; the first request of a document is neither.
     const bool users = !asked_ && (attempt_ > 0 || gave_up_);
-    recovery_.tried(users, hooks_.now());
+    recovery_.tried(users, delegate_.now());
     if (users) sign_in_returns_.clear();  // Try Again starts a sign-in over too
     ++attempt_;
     current_ = report.request;
@@ -54,8 +55,8 @@ void FrameWatch::report(const FrameRequestReport& report) {
     asked_ = false;
     no_answer_fired_ = false;
     timer_ = Timer::no_answer;
-    hooks_.set_timer(no_answer_);
-    if (hooks_.phase) hooks_.phase(FramePhase::loading, "");
+    delegate_.set_timer(no_answer_);
+    delegate_.show_phase(FramePhase::loading, "");
     return;
   }
   if (report.request != current_) return;  // an older try, or the application's own request
@@ -103,7 +104,7 @@ void FrameWatch::report(const FrameRequestReport& report) {
 void FrameWatch::moving() {
   // Only while the page waits: once the failure shows, its timer is the next try's.
   if (settled_ || timer_ != Timer::no_answer) return;
-  hooks_.set_timer(no_answer_);
+  delegate_.set_timer(no_answer_);
 }
 
 void FrameWatch::refused_later(const FrameRequestReport& report) {
@@ -133,10 +134,10 @@ void FrameWatch::judge() {
       settled_ = true;
       loaded_ = true;
       timer_ = Timer::none;
-      hooks_.set_timer(std::nullopt);
+      delegate_.set_timer(std::nullopt);
       recovery_.loaded();
-      hooks_.tell(Json{{"attempt", attempt_}, {"state", "loaded"}});
-      if (hooks_.phase) hooks_.phase(FramePhase::loaded, "");
+      delegate_.tell_page(Json{{"attempt", attempt_}, {"state", "loaded"}});
+      delegate_.show_phase(FramePhase::loaded, "");
       return;
     case FrameVerdict::State::failed:
       if (verdict.failure == FrameFailure::framing_refused && signs_in()) return;
@@ -146,7 +147,7 @@ void FrameWatch::judge() {
 }
 
 bool FrameWatch::signs_in() {
-  const auto now = hooks_.now();
+  const auto now = delegate_.now();
   std::erase_if(sign_in_returns_,
                 [now](Clock::time_point at) { return now - at >= std::chrono::minutes(1); });
   const RefusedDocument refused{origin_of("", frame_url_),
@@ -171,13 +172,13 @@ bool FrameWatch::signs_in() {
   }
   settled_ = true;
   timer_ = Timer::none;
-  hooks_.set_timer(std::nullopt);
+  delegate_.set_timer(std::nullopt);
   if (sign_in_open_) return true;
   sign_in_open_ = true;
-  hooks_.log("the application at " + frame_url_ + " signs in at " + refused_at_ +
-             ", which refuses to be framed: in a window of its own");
-  hooks_.tell(Json{{"attempt", attempt_}, {"state", "sign-in"}});
-  if (hooks_.open_sign_in) hooks_.open_sign_in(refused_at_);
+  delegate_.log("the application at " + frame_url_ + " signs in at " + refused_at_ +
+                ", which refuses to be framed: in a window of its own");
+  delegate_.tell_page(Json{{"attempt", attempt_}, {"state", "sign-in"}});
+  delegate_.open_sign_in(refused_at_);
   return true;
 }
 
@@ -188,46 +189,46 @@ void FrameWatch::sign_in_ended(const std::optional<std::string>& came_back_to) {
     fail(FrameFailure::sign_in_left, 0, "its sign-in window was closed");
     return;
   }
-  hooks_.log("the sign-in came back to " + *came_back_to);
-  sign_in_returns_.push_back(hooks_.now());
+  delegate_.log("the sign-in came back to " + *came_back_to);
+  sign_in_returns_.push_back(delegate_.now());
   // The page's next load is asked for, not the user's own try.
   asked_ = true;
-  hooks_.tell(Json{{"attempt", attempt_}, {"state", "signed-in"}, {"url", *came_back_to}});
+  delegate_.tell_page(Json{{"attempt", attempt_}, {"state", "signed-in"}, {"url", *came_back_to}});
 }
 
 void FrameWatch::fail(FrameFailure failure, int status, const std::string& detail) {
   settled_ = failure != FrameFailure::no_answer;  // a late document may still arrive then
-  const auto now = hooks_.now();
-  const auto at = recovery_.failed(failure, now, hooks_.in_sight());
+  const auto now = delegate_.now();
+  const auto at = recovery_.failed(failure, now, delegate_.window_in_sight());
   std::string line = "the application at " + frame_url_ +
                      " did not load: " + failure_name(failure) +
                      (failure == FrameFailure::http_error ? " " + std::to_string(status) : "");
   if (!detail.empty()) line += " (" + detail + ")";
-  hooks_.log(line);
+  delegate_.log(line);
   Json retry_in = nullptr;
   if (at) {
     retry_in =
         std::chrono::ceil<std::chrono::seconds>(std::max(*at - now, Clock::duration{})).count();
   }
-  hooks_.tell(Json{{"attempt", attempt_},
-                   {"state", "failed"},
-                   {"failure", failure_name(failure)},
-                   {"reason", failure_reason(failure, status)},
-                   {"advice", failure_advice(failure)},
-                   {"retryIn", retry_in}});
-  if (hooks_.phase) hooks_.phase(FramePhase::failed, failure_reason(failure, status));
+  delegate_.tell_page(Json{{"attempt", attempt_},
+                           {"state", "failed"},
+                           {"failure", failure_name(failure)},
+                           {"reason", failure_reason(failure, status)},
+                           {"advice", failure_advice(failure)},
+                           {"retryIn", retry_in}});
+  delegate_.show_phase(FramePhase::failed, failure_reason(failure, status));
   schedule(at);
 }
 
 void FrameWatch::schedule(std::optional<Clock::time_point> at) {
   if (!at) {
     timer_ = Timer::none;
-    hooks_.set_timer(std::nullopt);
+    delegate_.set_timer(std::nullopt);
     return;
   }
   timer_ = Timer::retry;
-  const auto after = std::max(*at - hooks_.now(), Clock::duration{});
-  hooks_.set_timer(std::chrono::ceil<std::chrono::milliseconds>(after));
+  const auto after = std::max(*at - delegate_.now(), Clock::duration{});
+  delegate_.set_timer(std::chrono::ceil<std::chrono::milliseconds>(after));
 }
 
 void FrameWatch::timer_fired() {
@@ -244,14 +245,14 @@ void FrameWatch::timer_fired() {
       return;
     case Timer::retry:
       asked_ = true;
-      hooks_.tell(Json{{"attempt", attempt_}, {"state", "retry"}});
+      delegate_.tell_page(Json{{"attempt", attempt_}, {"state", "retry"}});
       return;
   }
 }
 
 void FrameWatch::network_back() {
   if (loaded_ || timer_ != Timer::retry) return;
-  schedule(recovery_.network_back(hooks_.now(), hooks_.in_sight()));
+  schedule(recovery_.network_back(delegate_.now(), delegate_.window_in_sight()));
 }
 
 }  // namespace shell

@@ -24,7 +24,6 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -41,23 +40,37 @@ inline constexpr const char* kFrameEvent = "shell://frame";
 //   {"site": "host[:port]", "secure": bool}, or {"site": null} once it is back.
 inline constexpr const char* kFrameSiteEvent = "shell://frame-site";
 
-class FrameWatch {
+// What a frame watch asks of the window whose frame it watches. Every call comes from the watch,
+// on the main thread; the delegate outlives its watch.
+class FrameWatchDelegate {
  public:
   using Clock = FrameRecovery::Clock;
-  struct Hooks {
-    std::function<Clock::time_point()> now;
-    // One timer, armed for `after` from now or, with nothing, cleared; it calls timer_fired().
-    std::function<void(std::optional<std::chrono::milliseconds> after)> set_timer;
-    std::function<bool()> in_sight;                 // visible, and not minimised
-    std::function<void(const Json& message)> tell;  // the kept event to the page
-    std::function<void(const std::string& line)> log;
-    // The frame's state as its window tells a screen reader: each try, each verdict.
-    std::function<void(FramePhase phase, const std::string& reason)> phase;
-    // Opens the sign-in window at `url`; its end comes back through sign_in_ended().
-    std::function<void(const std::string& url)> open_sign_in;
-  };
+  virtual ~FrameWatchDelegate() = default;
 
-  FrameWatch(std::string frame_url, std::chrono::milliseconds no_answer, Hooks hooks);
+  virtual Clock::time_point now() = 0;
+  // The watch's one timer, armed for `after` from now or, with nothing, cleared; when it runs
+  // out the delegate calls the watch's timer_fired().
+  virtual void set_timer(std::optional<std::chrono::milliseconds> after) = 0;
+  // Whether the window is where the user can see it: shown, and not minimised.
+  virtual bool window_in_sight() = 0;
+  // The kept event kFrameEvent to the window's page.
+  virtual void tell_page(const Json& message) = 0;
+  // A line for standard error.
+  virtual void log(const std::string& line) = 0;
+  // The frame's state as its window tells a screen reader: each try, each verdict.
+  virtual void show_phase(FramePhase phase, const std::string& reason) = 0;
+  // Opens the sign-in window at `url`; its end comes back through the watch's sign_in_ended().
+  virtual void open_sign_in(const std::string& url) = 0;
+};
+
+class FrameWatch {
+ public:
+  using Clock = FrameWatchDelegate::Clock;
+
+  FrameWatch(std::string frame_url, std::chrono::milliseconds no_answer,
+             FrameWatchDelegate& delegate);
+  FrameWatch(const FrameWatch&) = delete;
+  FrameWatch& operator=(const FrameWatch&) = delete;
 
   const std::string& frame_url() const { return frame_url_; }
 
@@ -84,7 +97,7 @@ class FrameWatch {
 
   std::string frame_url_;
   std::chrono::milliseconds no_answer_;
-  Hooks hooks_;
+  FrameWatchDelegate& delegate_;
   int attempt_ = 0;
   std::optional<std::uint64_t> current_;  // the request being judged
   FrameDocumentSeen seen_;

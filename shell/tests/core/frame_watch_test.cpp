@@ -14,29 +14,31 @@ using namespace std::chrono_literals;
 using Kind = FrameRequestReport::Kind;
 
 // A watch on a fake clock, with its one timer, what it told the page and what it logged.
-struct Watched {
-  FrameWatch::Clock::time_point now{};
+struct Watched final : FrameWatchDelegate {
+  Clock::time_point clock{};
   std::optional<std::chrono::milliseconds> timer;
+  Clock::time_point armed{};  // when the timer was last set
   bool in_sight = true;
   std::vector<Json> told;
   std::vector<std::string> logged;
   std::vector<std::string> sign_ins;  // where the sign-in windows opened
   std::vector<std::string> phases;    // as the window was told them: "loading", "failed: <why>"
-  FrameWatch watch{"https://app.example/", 8000ms,
-                   FrameWatch::Hooks{
-                       .now = [this] { return now; },
-                       .set_timer = [this](auto after) { timer = after; },
-                       .in_sight = [this] { return in_sight; },
-                       .tell = [this](const Json& m) { told.push_back(m); },
-                       .log = [this](const std::string& l) { logged.push_back(l); },
-                       .phase =
-                           [this](FramePhase p, const std::string& why) {
-                             phases.push_back(p == FramePhase::loading  ? "loading"
-                                              : p == FramePhase::loaded ? "loaded"
-                                                                        : "failed: " + why);
-                           },
-                       .open_sign_in = [this](const std::string& u) { sign_ins.push_back(u); },
-                   }};
+  FrameWatch watch{"https://app.example/", 8000ms, *this};
+
+  Clock::time_point now() override { return clock; }
+  void set_timer(std::optional<std::chrono::milliseconds> after) override {
+    armed = clock;
+    timer = after;
+  }
+  bool window_in_sight() override { return in_sight; }
+  void tell_page(const Json& message) override { told.push_back(message); }
+  void log(const std::string& line) override { logged.push_back(line); }
+  void show_phase(FramePhase phase, const std::string& why) override {
+    phases.push_back(phase == FramePhase::loading  ? "loading"
+                     : phase == FramePhase::loaded ? "loaded"
+                                                   : "failed: " + why);
+  }
+  void open_sign_in(const std::string& url) override { sign_ins.push_back(url); }
 
   void request(std::uint64_t id, std::vector<FrameRequestReport> reports) {
     watch.report({Kind::started, id});
@@ -48,7 +50,7 @@ struct Watched {
   // Lets the armed timer run out.
   void wait() {
     ASSERT_TRUE(timer);
-    now += *timer;
+    clock += *timer;
     timer.reset();
     watch.timer_fired();
   }
@@ -180,7 +182,7 @@ TEST(FrameWatch, OutOfSightItTriesOnceAMinuteAndTheNetworkBringsTheTryForward) {
   EXPECT_EQ(w.last()["retryIn"], 60);
   EXPECT_EQ(w.timer, 60000ms);
   w.in_sight = true;
-  w.now += 2s;
+  w.clock += 2s;
   w.watch.network_back();
   EXPECT_EQ(w.timer, 0ms) << "at once";
   w.wait();
@@ -369,7 +371,7 @@ TEST(FrameWatch, AProviderThatKeepsSendingTheFrameBackEndsOnTheFailureScreen) {
   std::uint64_t id = 0;
   for (int i = 0; i < kSignInReturnsPerMinute; ++i) {
     w.request(++id, {refused_at(kProvider)});
-    w.now += 5s;
+    w.clock += 5s;
     w.watch.sign_in_ended("https://app.example/");
   }
   EXPECT_EQ(w.sign_ins.size(), static_cast<size_t>(kSignInReturnsPerMinute));
@@ -385,7 +387,7 @@ TEST(FrameWatch, AProviderThatKeepsSendingTheFrameBackEndsOnTheFailureScreen) {
   slow.watch.document_replaced(false);
   for (int i = 0; i < kSignInReturnsPerMinute + 2; ++i) {
     slow.request(++id, {refused_at(kProvider)});
-    slow.now += 30s;
+    slow.clock += 30s;
     slow.watch.sign_in_ended("https://app.example/");
   }
   EXPECT_EQ(slow.sign_ins.size(), static_cast<size_t>(kSignInReturnsPerMinute) + 2);
@@ -411,38 +413,22 @@ struct Outcome {
 };
 Outcome run(const std::vector<At>& reports, std::chrono::milliseconds until) {
   Watched w;
-  FrameWatch::Clock::time_point armed = w.now;
-  std::optional<std::chrono::milliseconds> armed_for;
-  w.watch = FrameWatch{"https://app.example/", 8000ms,
-                       FrameWatch::Hooks{
-                           .now = [&w] { return w.now; },
-                           .set_timer =
-                               [&](auto after) {
-                                 armed = w.now;
-                                 armed_for = after;
-                               },
-                           .in_sight = [] { return true; },
-                           .tell = [&w](const Json& m) { w.told.push_back(m); },
-                           .log = [](const std::string&) {},
-                           .phase = [](FramePhase, const std::string&) {},
-                           .open_sign_in = [](const std::string&) {},
-                       }};
-  const auto start = w.now;
+  const auto start = w.clock;
   Outcome result;
   auto run_timer_until = [&](FrameWatch::Clock::time_point t) {
-    while (armed_for && armed + *armed_for <= t) {
-      w.now = armed + *armed_for;
-      armed_for.reset();
+    while (w.timer && w.armed + *w.timer <= t) {
+      w.clock = w.armed + *w.timer;
+      w.timer.reset();
       w.watch.timer_fired();
       if (!result.gave_up && w.last().value("failure", "") == "no-answer") {
-        result.gave_up = std::chrono::duration_cast<std::chrono::milliseconds>(w.now - start);
+        result.gave_up = std::chrono::duration_cast<std::chrono::milliseconds>(w.clock - start);
       }
     }
   };
   w.watch.document_replaced(false);
   for (const auto& r : reports) {
     run_timer_until(start + r.at);
-    w.now = start + r.at;
+    w.clock = start + r.at;
     w.watch.report(r.report);
   }
   run_timer_until(start + until);
