@@ -18,7 +18,7 @@
 namespace shell {
 
 Application::Impl::Impl(Context c, Router r, SetupStep s, std::unique_ptr<Backend> b)
-    : context(std::move(c)), router(std::move(r)), setup(std::move(s)), backend(std::move(b)) {}
+    : context(std::move(c)), backend(std::move(b)), router(std::move(r)), setup(std::move(s)) {}
 
 void Application::Impl::on_ready() {
   if (ready) return;  // a platform that reports readiness twice opens nothing new

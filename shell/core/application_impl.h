@@ -20,13 +20,18 @@ struct Application::Impl {
   Application* owner = nullptr;  // the handle the plug-ins and the setup step receive
   // Work posted to the loop holds this weakly: none of it runs on an application that is gone.
   std::shared_ptr<int> alive_token = std::make_shared<int>(0);
+  // Members go in the reverse of the order they are declared in, and each is declared after
+  // what it uses, so that nothing goes while something still reachable may call it: the windows
+  // before their delegates (which own the frame watch and its timer), those before the presence
+  // and the modules, the router's plug-ins before the modules they refer to, and all of these
+  // before the backend, whose desktop, loop and windows they hold; the context goes last.
   Context context;
+  std::unique_ptr<Backend> backend;
   // Made in Builder::build; outlives the router and the windows, which refer to it.
   std::unique_ptr<CoreModules> modules;
   Router router;
   SetupStep setup;
-  std::unique_ptr<Backend> backend;
-  std::unique_ptr<Presence> presence;     // its tray item goes before the backend
+  std::unique_ptr<Presence> presence;
   std::string page_api;                   // the page API, a function of the channel's send
   std::vector<std::string> page_scripts;  // the plug-ins' scripts, then the seal
   // One for each configured window, kept as long as the application: each outlives its window.

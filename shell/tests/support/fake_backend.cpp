@@ -1,5 +1,7 @@
 #include "fake_backend.h"
 
+#include <algorithm>
+
 namespace shell::testing {
 
 std::unique_ptr<TrayItem> FakeDesktop::add_tray_item(const TrayState& state, TrayEvents events) {
@@ -15,6 +17,13 @@ std::unique_ptr<TrayItem> FakeDesktop::add_tray_item(const TrayState& state, Tra
   auto tray = std::make_shared<FakeTray>(FakeTray{state, std::move(events)});
   trays.push_back(tray);
   return std::make_unique<Item>(tray);
+}
+
+FakeBackend::~FakeBackend() {
+  const auto trays =
+      std::ranges::count_if(log_->desktop.trays, [](const auto& t) { return t->alive; });
+  log_->left_when_backend_went =
+      FakeBackendLog::Leftovers{static_cast<int>(trays), log_->platform.pending_timers.size()};
 }
 
 Expected<Ok> FakeBackend::prepare_impl(const PlatformSetup& setup) {

@@ -62,11 +62,20 @@ struct FakeBackendLog {
   std::vector<std::string> reopen_arguments;  // what that second start was given
   std::vector<std::string_view> unsupported_settings;  // what the fake platform cannot honour
   std::function<void()> quit_requested;                // as the platform got it: Quit, or a signal
+  // What of its desktop and platform was still in use when the backend went: tray items on the
+  // desktop, and timers not yet run. Any is a fault of the core's, since both go with a real
+  // backend.
+  struct Leftovers {
+    int trays = 0;
+    std::size_t timers = 0;
+  };
+  std::optional<Leftovers> left_when_backend_went;
 };
 
 class FakeBackend final : public Backend {
  public:
   explicit FakeBackend(std::shared_ptr<FakeBackendLog> log) : log_(std::move(log)) {}
+  ~FakeBackend() override;
 
  private:
   Expected<Ok> prepare_impl(const PlatformSetup& setup) override;
