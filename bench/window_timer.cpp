@@ -3,7 +3,9 @@
 //
 // Usage: bench_window_timer [--timeout SECONDS] NAME PROGRAM [ARGS...]
 // Prints the time in milliseconds on standard output; the program's standard output goes to
-// /dev/null, its standard error is this one's. Exit status 0 when the window appeared.
+// /dev/null, its standard error is this one's. Exit status 0 when the window appeared. The
+// program is started with the tests' own child processes (shell/tests/support), which end with
+// this one however it ends.
 //
 // Timed here rather than by polling with a helper program: on a loaded machine each helper start
 // costs milliseconds and competes with the program being measured.
@@ -11,26 +13,19 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
-extern char** environ;
+#include "child_process.h"
 
 namespace {
 
@@ -49,75 +44,6 @@ struct XFreeDeleter {
 int ignore_x_error(Display*, XErrorEvent*) {
   return 0;
 }
-
-// The program, in a session (and process group) of its own. Ending it ends the whole group, so
-// the helper processes it starts go too; it is always reaped.
-class Child {
- public:
-  static std::optional<Child> spawn(char** argv) {
-    posix_spawn_file_actions_t actions;
-    if (posix_spawn_file_actions_init(&actions) != 0) return std::nullopt;
-    const std::unique_ptr<posix_spawn_file_actions_t, int (*)(posix_spawn_file_actions_t*)>
-        actions_guard(&actions, posix_spawn_file_actions_destroy);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawnattr_t attributes;
-    if (posix_spawnattr_init(&attributes) != 0) return std::nullopt;
-    const std::unique_ptr<posix_spawnattr_t, int (*)(posix_spawnattr_t*)> attributes_guard(
-        &attributes, posix_spawnattr_destroy);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-    pid_t pid = -1;
-    const int error = posix_spawnp(&pid, argv[0], &actions, &attributes, argv, environ);
-    if (error != 0) {
-      std::fprintf(stderr, "bench_window_timer: cannot start %s: %s\n", argv[0],
-                   std::strerror(error));
-      return std::nullopt;
-    }
-    return Child(pid);
-  }
-
-  Child(Child&& other) noexcept : pid_(std::exchange(other.pid_, -1)) {}
-  Child& operator=(Child&&) = delete;
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-  ~Child() { stop(); }
-
-  bool running() {
-    if (pid_ < 0) return false;
-    int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) == pid_) {
-      reaped_ = true;
-      return false;
-    }
-    return !reaped_;
-  }
-
-  // SIGTERM to the group, SIGKILL to whatever is left of it after a grace period.
-  void stop() {
-    if (pid_ < 0) return;
-    kill(-pid_, SIGTERM);
-    const auto deadline = Clock::now() + std::chrono::seconds(2);
-    while (Clock::now() < deadline) {
-      if (!reaped_) {
-        int status = 0;
-        if (waitpid(pid_, &status, WNOHANG) == pid_) reaped_ = true;
-      }
-      if (reaped_ && kill(-pid_, 0) != 0 && errno == ESRCH) break;
-      usleep(5'000);
-    }
-    kill(-pid_, SIGKILL);
-    if (!reaped_) {
-      int status = 0;
-      while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-      }
-    }
-    pid_ = -1;
-  }
-
- private:
-  explicit Child(pid_t pid) : pid_(pid) {}
-  pid_t pid_ = -1;
-  bool reaped_ = false;
-};
 
 std::optional<std::string> window_name(Display* display, Window window) {
   static const Atom kNetName = XInternAtom(display, "_NET_WM_NAME", False);
@@ -182,7 +108,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string_view name = argv[first];
-  char** program = argv + first + 1;
+  const std::vector<std::string> program(argv + first + 1, argv + argc);
 
   OwnedDisplay display(XOpenDisplay(nullptr));
   if (!display) {
@@ -201,14 +127,22 @@ int main(int argc, char** argv) {
   }
 
   const auto start = Clock::now();
-  auto child = Child::spawn(program);
-  if (!child) return 1;
+  // In a process group of its own, so that ending it ends the helpers it starts too; the kernel
+  // ends it should this program die first.
+  shell::testing::ChildProcess::Options options;
+  options.stderr_path.clear();
+  auto child = shell::testing::ChildProcess::start(program, options);
+  if (!child) {
+    std::fprintf(stderr, "bench_window_timer: cannot start %s\n", program[0].c_str());
+    return 1;
+  }
   const auto deadline = start + std::chrono::seconds(timeout_seconds);
   pollfd wait_for{ConnectionNumber(display.get()), POLLIN, 0};
   for (;;) {
     if (find_viewable(display.get(), root, name, 2)) break;
     if (!child->running()) {
-      std::fprintf(stderr, "bench_window_timer: %s ended before its window appeared\n", program[0]);
+      std::fprintf(stderr, "bench_window_timer: %s ended before its window appeared\n",
+                   program[0].c_str());
       return 1;
     }
     if (Clock::now() >= deadline) {
@@ -228,5 +162,9 @@ int main(int argc, char** argv) {
   const auto elapsed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   std::printf("%.1f\n", elapsed);
   std::fflush(stdout);
-  return 0;  // `child` ends the program and its group on the way out
+  // The whole group is asked to end, the helpers too, so that none lingers into the next run;
+  // `child` kills what is left of it after the grace period on the way out.
+  kill(-child->pid(), SIGTERM);
+  child->wait(std::chrono::seconds(2));
+  return 0;
 }

@@ -101,9 +101,11 @@ std::optional<ChildProcess> ChildProcess::start(const std::vector<std::string>& 
       }
       return true;
     };
-    bool ok = put("/dev/null", O_RDONLY, 0) &&
-              put(options.stdout_path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 1) &&
-              put(options.stderr_path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 2);
+    const auto out = [&put](const std::string& file, int fd) {
+      return file.empty() || put(file.c_str(), O_WRONLY | O_CREAT | O_APPEND, fd);
+    };
+    bool ok =
+        put("/dev/null", O_RDONLY, 0) && out(options.stdout_path, 1) && out(options.stderr_path, 2);
     if (ok && options.pass_fd >= 0) {
       ok = options.pass_fd == 3 ? fcntl(3, F_SETFD, 0) == 0 : dup2(options.pass_fd, 3) == 3;
     }

@@ -26,8 +26,8 @@ class ChildProcess {
   struct Options {
     // Added to (or replacing in) the test's environment; an empty value removes the variable.
     std::map<std::string, std::string> env;
-    std::string cwd;  // empty: the test's own
-    std::string stdout_path = "/dev/null";
+    std::string cwd;                        // empty: the test's own
+    std::string stdout_path = "/dev/null";  // empty: the test's own
     std::string stderr_path = "/dev/null";
     int pass_fd = -1;  // handed to the child as its fd 3
     // Sent to the child when the test process ends, however it ends. A server that should
