@@ -75,6 +75,7 @@ class AppWindow final : public WindowDelegate, private FrameWatchDelegate {
   AppWindow& operator=(const AppWindow&) = delete;
   ~AppWindow() override;
 
+  // The watch of the application's frame, when this window holds that frame.
   FrameWatch* frame_watch() { return watch_ ? &*watch_ : nullptr; }
 
   std::optional<LocalResponse> own_page(std::string_view url) override;
