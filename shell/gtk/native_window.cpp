@@ -358,8 +358,8 @@ void NativeWindow::evaluate_script_impl(const std::string& script) {
                                       nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
-void NativeWindow::evaluate_for_result_impl(std::string body,
-                                            std::function<void(bool ok, std::string json)> done) {
+void NativeWindow::evaluate_for_result(std::string body,
+                                       std::function<void(bool ok, std::string json)> done) {
   using Done = std::function<void(bool, std::string)>;
   auto owned = std::make_unique<Done>(std::move(done));
   webkit_web_view_call_async_javascript_function(

@@ -22,6 +22,7 @@
 #include "popup_window.h"
 #include "script_dialogs.h"
 #include "shell/backend.h"
+#include "shell/test_probe.h"
 #include "shell/window.h"
 #include "shell/window_settings.h"
 #include "sign_in_window.h"
@@ -35,7 +36,9 @@ namespace shell::gtk {
 
 class GtkBackend;
 
-class NativeWindow final : public WindowBackend, public std::enable_shared_from_this<NativeWindow> {
+class NativeWindow final : public WindowBackend,
+                           public TestProbe,
+                           public std::enable_shared_from_this<NativeWindow> {
  public:
   // Builds the window and its view, starts loading the content, then shows the window.
   static std::shared_ptr<NativeWindow> create(GtkBackend& backend, const WindowSettings& settings,
@@ -47,6 +50,9 @@ class NativeWindow final : public WindowBackend, public std::enable_shared_from_
 
   GtkWindow* gtk_window() const { return window_.get(); }
   WebKitWebView* web_view() const { return view_; }
+
+  void evaluate_for_result(std::string body,
+                           std::function<void(bool ok, std::string json)> done) override;
 
  private:
   void request_close_impl() override;
@@ -62,8 +68,6 @@ class NativeWindow final : public WindowBackend, public std::enable_shared_from_
   void open_sign_in_impl(const std::string& url, const std::string& app_origin,
                          std::function<void(std::optional<std::string>)> ended) override;
   void evaluate_script_impl(const std::string& script) override;
-  void evaluate_for_result_impl(std::string body,
-                                std::function<void(bool ok, std::string json)> done) override;
   // What the window and its view show now: native_window_queries.cpp.
   WindowState state_impl() const override;
   WindowGeometry geometry_impl() const override;

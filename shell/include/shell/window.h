@@ -59,11 +59,6 @@ class WindowBackend {
   // view shows its initial empty document, which the first page replaces, and a script run there
   // would be lost.
   void evaluate_script(std::string script);
-  // Runs `body` as an async function in the current top-level document; `done` gets the JSON of
-  // its result, or the error's text with ok = false.
-  void evaluate_for_result(std::string body, std::function<void(bool ok, std::string json)> done) {
-    evaluate_for_result_impl(std::move(body), std::move(done));
-  }
 
   // What the window and its view show now, and the screen around them: the one question for
   // where a window stands (shown, minimised, focused), whoever asks it.
@@ -99,8 +94,6 @@ class WindowBackend {
       const std::string& url, const std::string& app_origin,
       std::function<void(std::optional<std::string> came_back_to)> ended) = 0;
   virtual void evaluate_script_impl(const std::string& script) = 0;
-  virtual void evaluate_for_result_impl(std::string body,
-                                        std::function<void(bool ok, std::string json)> done) = 0;
   virtual WindowState state_impl() const = 0;
   virtual WindowGeometry geometry_impl() const = 0;
   virtual ScreenFacts screen_impl() const = 0;
@@ -144,10 +137,6 @@ class Window {
   }
   WindowOp evaluate_script(std::string script) const {
     return with([&](WindowBackend& w) { w.evaluate_script(std::move(script)); });
-  }
-  WindowOp evaluate_for_result(std::string body,
-                               std::function<void(bool ok, std::string json)> done) const {
-    return with([&](WindowBackend& w) { w.evaluate_for_result(std::move(body), std::move(done)); });
   }
 
  private:

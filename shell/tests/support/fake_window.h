@@ -81,11 +81,6 @@ class FakeWindow final : public shell::WindowBackend {
     calls_.emplace_back("evaluate_script");
     scripts_.push_back(script);
   }
-  void evaluate_for_result_impl(std::string body,
-                                std::function<void(bool ok, std::string json)>) override {
-    calls_.emplace_back("evaluate_for_result");
-    scripts_.push_back(std::move(body));
-  }
 
   WindowState state_impl() const override { return window_state; }
   WindowGeometry geometry_impl() const override { return window_geometry; }
