@@ -98,7 +98,7 @@ Application::Impl::Watched& Application::Impl::watch_frame(
           },
       .phase =
           [slot](FramePhase phase, const std::string& reason) {
-            if (auto window = slot->lock()) window->frame_phase(phase, reason);
+            if (auto window = slot->lock()) window->view().frame_phase(phase, reason);
           },
       .open_sign_in =
           [self, slot, origin = origin_of(context.local_scheme, context.watched_frame->url)](

@@ -1,9 +1,10 @@
 #pragma once
 // What tests and benchmarks may ask of a window beyond what the program itself needs: the answer
-// of a script run in its page. Not part of the seam a backend must fill; a backend whose windows
-// can answer implements it beside WindowBackend, and the program's own code never calls it.
+// of a script run in its page. Not part of the seam a backend must fill; a backend whose views
+// can answer implements it beside ViewBackend, and the program's own code never calls it.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -22,11 +23,11 @@ class TestProbe {
   ~TestProbe() = default;
 };
 
-// The probe of `window`, or none when the window is gone or its backend has no probe. Hold it no
-// longer than the call at hand.
+// The probe of `window`'s view, or none when the window is gone or its backend has no probe. Hold
+// it no longer than the call at hand.
 inline std::shared_ptr<TestProbe> test_probe(const Window& window) {
   auto backend = window.lock();
-  auto* probe = dynamic_cast<TestProbe*>(backend.get());
+  auto* probe = backend ? dynamic_cast<TestProbe*>(&backend->view()) : nullptr;
   if (!probe) return nullptr;
   return std::shared_ptr<TestProbe>(std::move(backend), probe);
 }
