@@ -40,6 +40,7 @@
 #include "shell/app.h"
 #include "shell/assets.h"
 #include "shell/context.h"
+#include "shell/test_probe.h"
 
 namespace bench::pages {
 extern const shell::AssetTable table;
@@ -322,7 +323,9 @@ class Bench {
         "return location.protocol === " + Json(std::string(kShellScheme) + ":").dump() +
         " && document.readyState === \"complete\" && typeof window[" + Json(page_api_name_).dump() +
         "] === \"object\" && typeof window.pipelined === \"function\";";
-    shell_window_.evaluate_for_result(body, [this](bool ok, const std::string& json) {
+    auto probe = shell::test_probe(shell_window_);
+    if (!probe) return fail("the shell's window cannot be asked for a script's answer");
+    probe->evaluate_for_result(body, [this](bool ok, const std::string& json) {
       bench::guarded([&] {
         if (ok && json == "true" && !shell_loaded_) {
           shell_loaded_ = true;
@@ -353,7 +356,9 @@ class Bench {
     };
     const std::string body = phase_body(phase, options_, page_api_name_);
     if (shell) {
-      shell_window_.evaluate_for_result(body, std::move(done));
+      auto probe = shell::test_probe(shell_window_);
+      if (!probe) return fail("the shell's window cannot be asked for a script's answer");
+      probe->evaluate_for_result(body, std::move(done));
     } else {
       bare_.evaluate(body, std::move(done));
     }

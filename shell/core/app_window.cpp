@@ -113,7 +113,7 @@ void AppWindow::log(const std::string& line) {
 }
 
 void AppWindow::show_phase(FramePhase phase, const std::string& reason) {
-  if (auto window = slot_->lock()) window->frame_phase(phase, reason);
+  if (auto window = slot_->lock()) window->view().frame_phase(phase, reason);
 }
 
 void AppWindow::open_sign_in(const std::string& url) {

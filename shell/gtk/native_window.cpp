@@ -7,26 +7,13 @@
 #include <gdk/x11/gdkx.h>
 #endif
 
-#include "downloads.h"
 #include "gtk_backend.h"
-#include "heap_trim.h"
 #include "main_loop.h"
-#include "navigation_policy.h"
-#include "open_items_menu.h"
-#include "page_call_message.h"
-#include "page_extension/page_channel_protocol.h"
 #include "renderer_choice.h"
-#include "shell/invocation.h"
-#include "web_platform.h"
-#include "zoom.h"
 
 namespace shell::gtk {
 
 namespace {
-
-GdkRGBA to_gdk(const Rgba& c) {
-  return GdkRGBA{c.red / 255.0f, c.green / 255.0f, c.blue / 255.0f, c.alpha / 255.0f};
-}
 
 void set_icon(GtkWindow* window, const WindowIcon& icon) {
   auto surface = gtk_native_get_surface(GTK_NATIVE(window));
@@ -55,11 +42,11 @@ NativeWindow::NativeWindow(Token, GtkBackend& backend, const WindowSettings& set
       backend_(backend),
       wiring_(std::move(wiring)),
       delegate_(delegate),
-      ask_([this](const NavigationRequest& request) { return delegate_.on_navigation(request); }),
       maximizable_(settings.maximizable) {}
 
 NativeWindow::~NativeWindow() {
   connections_.clear();
+  if (view_) view_->stop_listening();
   // GTK keeps a toplevel, and its view, until it is destroyed: a window the program ends with
   // goes with it.
   if (window_) gtk_window_destroy(window_.get());
@@ -70,7 +57,6 @@ void NativeWindow::build(const WindowSettings& s) {
   GtkWindow* w = window_.get();
   gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(w), FALSE);
   gtk_window_set_title(w, s.title.c_str());
-  title_ = s.title;
   gtk_window_set_default_size(w, static_cast<int>(std::lround(s.width)),
                               static_cast<int>(std::lround(s.height)));
   // GTK has no maximum size: a window that cannot be resized keeps its size, and X11 window
@@ -83,100 +69,16 @@ void NativeWindow::build(const WindowSettings& s) {
   // macOS concepts; stacking, workspaces and the taskbar are the window manager's in GTK 4; the
   // shadow of an undecorated window is the compositor's.
 
-  // No page scripts and no message channel here: a popup's view shares its opener's content
-  // manager, so whatever it held, a popup would hold too.
-  content_ = Ref<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
-  view_ = create_web_view(backend_.session(), s, content_.get(), backend_.renderer().web,
-                          backend_.context().mock_capture_devices);
-  // The page API reaches this view's own pages only, and their calls arrive on this view alone.
-  if (!wiring_.page_api.empty()) {
-    own_page_ = backend_.own_pages().add(view_, wiring_.page_api, wiring_.page_scripts);
-    connections_.push_back(connect(
-        view_, "user-message-received",
-        +[](WebKitWebView*, WebKitUserMessage* message, gpointer self) -> gboolean {
-          return static_cast<NativeWindow*>(self)->on_message(message);
-        },
-        this));
-    // Its alerts, confirms and prompts say which of its frames asks: the extension tells this
-    // view alone.
-    dialogs_ = std::make_unique<ScriptDialogs>(w, view_, backend_.context());
-  }
-  GtkWidget* view = GTK_WIDGET(view_);
-  if (s.min_width || s.min_height) {
-    gtk_widget_set_size_request(view, static_cast<int>(s.min_width.value_or(-1)),
-                                static_cast<int>(s.min_height.value_or(-1)));
-  }
-  if (s.background_color) {
-    GdkRGBA color = to_gdk(*s.background_color);
-    webkit_web_view_set_background_color(view_, &color);
-  }
-  // The find bar lies over the view.
-  GtkWidget* overlay = gtk_overlay_new();
-  gtk_overlay_set_child(GTK_OVERLAY(overlay), view);
-  gtk_window_set_child(w, overlay);
-  zoom_ = enable_zoom(backend_.application(), w, view_, backend_.remembered(), s.zoom_hotkeys);
-  editing_ = std::make_unique<EditingKeys>(w, view_);
-  if (own_page_) frame_keys_ = std::make_unique<FrameKeys>(w, GTK_OVERLAY(overlay), view_);
+  view_ = std::make_unique<NativeView>(backend_, s, wiring_, delegate_, w);
+  gtk_window_set_child(w, view_->widget());
+  GtkWidget* view = GTK_WIDGET(view_->web_view());
   if (s.drag_strip) strip_ = std::make_unique<StripPresses>(w, view, *s.drag_strip);
   text_scale_ = std::make_unique<WindowScale>(
-      w, view_,
+      w, view_->web_view(),
       LogicalSize{static_cast<int>(std::lround(s.width)), static_cast<int>(std::lround(s.height))},
       s.zoom_hotkeys);
-  backend_.notifications().watch(view_, w);
-  media_ = std::make_unique<MediaPrompts>(w, view_, backend_.remembered(), backend_.context(),
-                                          own_page_ != nullptr);
-
-  // A page's fullscreen (a video, a shared screen) fills the window, which keeps its size: the
-  // window is a fixed frame around the application, not a player.
-  for (const char* signal : {"enter-fullscreen", "leave-fullscreen"}) {
-    connections_.push_back(connect(
-        view_, signal, +[](WebKitWebView*, gpointer) -> gboolean { return TRUE; }, nullptr));
-  }
-
-  connections_.push_back(connect(
-      view_, "load-changed",
-      +[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
-        // The page and its frame have loaded: what their load freed can go back.
-        if (event == WEBKIT_LOAD_FINISHED) trim_heap_when_idle();
-        if (event != WEBKIT_LOAD_COMMITTED) return;
-        auto* window = static_cast<NativeWindow*>(self);
-        const char* uri = webkit_web_view_get_uri(window->view_);
-        window->delegate_.on_document(uri ? uri : "");
-        window->document_committed();
-      },
-      this));
-
-  popups_ = std::make_unique<Popups>(w, view_, ask_, backend_.gestures(), backend_.open_windows(),
-                                     s.zoom_hotkeys);
-  for (auto& c : guard_navigations(view_, ask_, page_guard_)) connections_.push_back(std::move(c));
-  connections_.push_back(route_open_items(view_, popups_->token()));
-  page_guard_.gestures = &backend_.gestures();
-  if (!wiring_.watched_frame_url.empty()) {
-    frame_requests_ = std::make_unique<FrameRequests>(
-        view_, wiring_.watched_frame_url,
-        [this](const FrameRequestReport& report) { delegate_.on_frame_request(report); },
-        backend_.context().trusted_certificate);
-  }
-  // A window that frames the application says what became of it: its page mirrors the
-  // application's title in its own.
-  if (!wiring_.watched_frame_url.empty()) {
-    connections_.push_back(connect(
-        view_, "notify::title",
-        +[](WebKitWebView*, GParamSpec*, gpointer self) {
-          static_cast<NativeWindow*>(self)->speak_state();
-        },
-        this));
-    speak_state();
-    // GTK 4.8 names a web view by its type, which is all a screen reader says of it there.
-    gtk_accessible_update_property(GTK_ACCESSIBLE(view_), GTK_ACCESSIBLE_PROPERTY_LABEL,
-                                   title_.c_str(), -1);
-    registration_ = std::make_unique<AccessibilityRegistration>([this] { say_again(); });
-  }
-  web_process_ = std::make_unique<WebProcessWatch>(
-      view_, [this] { return delegate_.on_web_process_gone(); },
-      [this](const std::string& url) { load(url); });
   record_presses();
-  input_order_ = std::make_unique<InputOrder>(w, view_);
+  input_order_ = std::make_unique<InputOrder>(w, view_->web_view());
   add_window_actions();
 
   connections_.push_back(connect(
@@ -199,18 +101,10 @@ void NativeWindow::build(const WindowSettings& s) {
         auto* window = static_cast<NativeWindow*>(self);
         window->sign_in_.reset();
         window->sign_in_slot_.reset();
-        window->popups_.reset();
-        window->frame_requests_.reset();
+        window->view_->closing();
         window->popup_menu_.reset();
-        window->web_process_.reset();
-        window->media_.reset();
-        window->dialogs_.reset();
-        window->zoom_.reset();
-        window->editing_.reset();
-        window->frame_keys_.reset();
         window->strip_.reset();
         window->text_scale_.reset();
-        window->registration_.reset();
         window->delegate_.on_closed();
       },
       this));
@@ -238,7 +132,7 @@ void NativeWindow::build(const WindowSettings& s) {
 
   // The load starts before the window is shown: the first show maps the window and sets up its
   // renderer, which takes a while, and the page's request can travel meanwhile.
-  load(wiring_.content_url);
+  view_->load(wiring_.content_url);
   if (s.maximized) gtk_window_maximize(w);
   if (s.fullscreen) gtk_window_fullscreen(w);
   if (!s.visible) return;
@@ -261,24 +155,6 @@ void NativeWindow::build(const WindowSettings& s) {
   }
 }
 
-void NativeWindow::load(const std::string& url) {
-  page_guard_.native_load = true;
-  auto page = delegate_.own_page(url);
-  if (!page) {
-    webkit_web_view_load_uri(view_, url.c_str());
-    return;
-  }
-  // Shown under its own URL, so the page has that URL's origin; the network is never asked for it.
-  // The load of that URL is asked for first and replaced by the page's bytes at once, before it
-  // reaches the network: as it is asked for, WebKit opens a connection to the URL's server, while
-  // the web process is still starting. The frame's request, which can only start once this page
-  // has been parsed, then finds the connection open.
-  const std::string type(page->content_type.substr(0, page->content_type.find(';')));
-  const BytesPtr body = new_bytes(std::move(page->body));
-  webkit_web_view_load_uri(view_, url.c_str());
-  webkit_web_view_load_bytes(view_, body.get(), type.c_str(), "UTF-8", url.c_str());
-}
-
 // The page's call to start a drag arrives after its press event has gone, so the press is
 // recorded on the way in (capture phase), without taking it from the web view, and so is its
 // release: a move begun after the button is up would follow the pointer with no button held.
@@ -291,7 +167,7 @@ void NativeWindow::record_presses() {
       +[](GtkEventControllerLegacy*, GdkEvent* event, gpointer self) -> gboolean {
         auto& window = *static_cast<NativeWindow*>(self);
         auto& press = window.last_press_;
-        if (window.frame_keys_ && window.frame_keys_->button(event)) return TRUE;
+        if (window.view_->frame_button(event)) return TRUE;
         const auto strip = window.strip_ ? window.strip_->filter(event) : StripPresses::Seen::pass;
         if (strip == StripPresses::Seen::stop) return TRUE;
         const GdkEventType type = gdk_event_get_event_type(event);
@@ -329,7 +205,7 @@ void NativeWindow::add_window_actions() {
 
 void NativeWindow::open_sign_in_impl(const std::string& url, const std::string& app_origin,
                                      std::function<void(std::optional<std::string>)> ended) {
-  if (!popups_) return;  // the window is on its way out
+  if (!view_->popups()) return;  // the window is on its way out
   sign_in_.reset();
   sign_in_slot_.reset();
   sign_in_slot_ = backend_.open_windows().take();
@@ -343,41 +219,13 @@ void NativeWindow::open_sign_in_impl(const std::string& url, const std::string& 
     return;
   }
   sign_in_ = std::make_unique<SignInWindow>(
-      window_.get(), view_, *popups_, ask_, url, app_origin,
+      window_.get(), view_->web_view(), *view_->popups(), view_->navigation_sink(), url, app_origin,
       [this, ended = std::move(ended)](std::optional<std::string> came_back_to) {
-        // The frame loads that page next: its requests are the frame's document as well.
-        if (came_back_to && frame_requests_) frame_requests_->also_watch(*came_back_to);
+        if (came_back_to) view_->also_watch(*came_back_to);
         sign_in_.reset();
         sign_in_slot_.reset();
         if (ended) ended(std::move(came_back_to));
       });
-}
-
-void NativeWindow::evaluate_script_impl(const std::string& script) {
-  webkit_web_view_evaluate_javascript(view_, script.data(), static_cast<gssize>(script.size()),
-                                      nullptr, nullptr, nullptr, nullptr, nullptr);
-}
-
-void NativeWindow::evaluate_for_result_impl(std::string body,
-                                            std::function<void(bool ok, std::string json)> done) {
-  using Done = std::function<void(bool, std::string)>;
-  auto owned = std::make_unique<Done>(std::move(done));
-  webkit_web_view_call_async_javascript_function(
-      view_, body.data(), static_cast<gssize>(body.size()), nullptr, nullptr, nullptr, nullptr,
-      +[](GObject* view, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<Done> done(static_cast<Done*>(data));
-        GError* raw = nullptr;
-        auto value = Ref<JSCValue>::adopt(webkit_web_view_call_async_javascript_function_finish(
-            WEBKIT_WEB_VIEW(view), result, &raw));
-        ErrorPtr error(raw);
-        if (!value) {
-          (*done)(false, error ? error->message : "evaluation failed");
-          return;
-        }
-        GCharPtr json(jsc_value_to_json(value.get(), 0));
-        (*done)(true, json ? json.get() : "null");
-      },
-      owned.release());
 }
 
 void NativeWindow::request_close_impl() {
@@ -418,32 +266,6 @@ void NativeWindow::start_drag_impl() {
   if (!device) return;
   gdk_toplevel_begin_move(GDK_TOPLEVEL(surface), device.get(), last_press_.button, last_press_.x,
                           last_press_.y, last_press_.time);
-}
-
-bool NativeWindow::on_message(WebKitUserMessage* message) {
-  if (auto document = read_frame_document(message)) {
-    if (media_) media_->frame_left();
-    if (frame_requests_) frame_requests_->frame_document(*document);
-    delegate_.on_frame_document(*document);
-    return TRUE;
-  }
-  auto held = Ref<WebKitUserMessage>::share(message);
-  auto answer = [held](bool ok, const std::string& json) {
-    webkit_user_message_send_reply(
-        held.get(), webkit_user_message_new(page_channel::kAnswerMessage,
-                                            g_variant_new("(bs)", ok, json.c_str())));
-  };
-  auto call = read_page_call(message);
-  if (!call) return FALSE;  // not a page call: another part of the backend may know it
-  if (!call->fits) {
-    answer(false, Json(kNotAPageCall).dump());
-    return TRUE;
-  }
-  // The view the call arrived on is the one whose page sent it: its page is the caller.
-  const char* uri = webkit_web_view_get_uri(view_);
-  delegate_.on_message(
-      PageMessage{std::move(call->name), std::move(call->args), uri ? uri : "", std::move(answer)});
-  return TRUE;
 }
 
 }  // namespace shell::gtk
@@ -494,36 +316,9 @@ void NativeWindow::set_urgent_impl(bool urgent) {
 #endif
 }
 
-void NativeWindow::frame_phase_impl(FramePhase phase, const std::string& reason) {
-  phase_ = phase;
-  reason_ = reason;
-  speak_state();
-}
-
-void NativeWindow::speak_state() {
-  const char* title = webkit_web_view_get_title(view_);
-  const AccessibleWindowText text =
-      accessible_window_text({title_, phase_, reason_, title ? title : ""});
-  gtk_accessible_update_property(GTK_ACCESSIBLE(window_.get()), GTK_ACCESSIBLE_PROPERTY_LABEL,
-                                 text.name.c_str(), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION,
-                                 text.description.c_str(), -1);
-}
-
-// A screen reader takes the window for the active one from a focus report, and speaks its name
-// when that changes: the name is cleared and set again, as a change.
-void NativeWindow::say_again() {
-  GtkWindow* w = window_.get();
-  GtkWidget* focus = gtk_window_get_focus(w);
-  if (!focus || !gtk_widget_get_mapped(GTK_WIDGET(w)) || !gtk_window_is_active(w)) return;
-  gtk_window_set_focus(w, nullptr);
-  gtk_widget_grab_focus(focus);
-  gtk_accessible_update_property(GTK_ACCESSIBLE(w), GTK_ACCESSIBLE_PROPERTY_LABEL, "", -1);
-  speak_state();
-}
-
 void NativeWindow::popup_menu_impl(const std::vector<MenuEntry>& menu, std::optional<MenuPoint> at,
                                    std::function<void(std::optional<std::int32_t>)> chosen) {
-  GtkWidget* parent = GTK_WIDGET(view_);
+  GtkWidget* parent = GTK_WIDGET(view_->web_view());
   if (!at) at = pointer_over(parent);
   popup_menu_.reset();  // the last one closes first
   popup_menu_ =

@@ -1,5 +1,5 @@
-// What a GTK window and its web view report of themselves, and the plain operations the window
-// module asks of them.
+// What a GTK window reports of itself, and the plain operations the window module asks of
+// it.
 
 #include "image_pixels.h"
 #include "native_window.h"
@@ -61,7 +61,7 @@ WindowState NativeWindow::state_impl() const {
 
 WindowGeometry NativeWindow::geometry_impl() const {
   GtkWindow* w = window_.get();
-  GtkWidget* view = GTK_WIDGET(view_);
+  GtkWidget* view = GTK_WIDGET(view_->web_view());
   GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(w));  // none before it is realised
   WindowGeometry g;
   g.scale = gtk_widget_get_scale_factor(GTK_WIDGET(w));
@@ -96,16 +96,6 @@ void NativeWindow::maximize_impl() {
 
 void NativeWindow::unmaximize_impl() {
   gtk_window_unmaximize(window_.get());
-}
-
-void NativeWindow::toggle_inspector_impl() {
-  webkit_settings_set_enable_developer_extras(webkit_web_view_get_settings(view_), TRUE);
-  WebKitWebInspector* inspector = webkit_web_view_get_inspector(view_);
-  if (webkit_web_inspector_get_web_view(inspector)) {
-    webkit_web_inspector_close(inspector);
-  } else {
-    webkit_web_inspector_show(inspector);
-  }
 }
 
 Expected<Pixmap> NativeWindow::decode_image_impl(const Bytes& encoded) const {

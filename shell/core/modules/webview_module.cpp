@@ -64,7 +64,7 @@ const CommandSpec kRows[] = {
        if (!modules.services().context.developer_tools) return Json(nullptr);
        auto view = call.window.lock();
        if (!view) return Error{"webview not found"};
-       view->toggle_inspector();
+       view->view().toggle_inspector();
        return Json(nullptr);
      }},
 };

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "shell/backend/accessible_window.h"
 #include "shell/desktop.h"
 #include "shell/expected.h"
+#include "shell/view.h"
 #include "shell/window_facts.h"
 
 namespace shell {
@@ -22,8 +22,9 @@ struct MenuPoint {
   double x = 0, y = 0;  // in the window's own coordinates
 };
 
-// One window. The public calls are the same on every platform and hold what is decided once for
-// all of them; a backend implements the `*_impl` hooks. Every call happens on the main thread.
+// One window: the toplevel that holds a web view (view()). The public calls are the same on every
+// platform and hold what is decided once for all of them; a backend implements the `*_impl` hooks.
+// Every call happens on the main thread.
 class WindowBackend {
  public:
   explicit WindowBackend(std::string label) : label_(std::move(label)) {}
@@ -55,15 +56,6 @@ class WindowBackend {
   }
   // A move that follows the mouse, from the last press the window's web view received.
   void start_drag() { start_drag_impl(); }
-  // Held until the first top-level document has committed, then run in order: before that the
-  // view shows its initial empty document, which the first page replaces, and a script run there
-  // would be lost.
-  void evaluate_script(std::string script);
-  // Runs `body` as an async function in the current top-level document; `done` gets the JSON of
-  // its result, or the error's text with ok = false.
-  void evaluate_for_result(std::string body, std::function<void(bool ok, std::string json)> done) {
-    evaluate_for_result_impl(std::move(body), std::move(done));
-  }
 
   // What the window and its view show now, and the screen around them: the one question for
   // where a window stands (shown, minimised, focused), whoever asks it.
@@ -72,19 +64,12 @@ class WindowBackend {
   ScreenFacts screen() const { return screen_impl(); }
   void maximize() { maximize_impl(); }
   void unmaximize() { unmaximize_impl(); }
-  // Opens the web view's inspector, or closes it when it is open.
-  void toggle_inspector() { toggle_inspector_impl(); }
-  // The state of the application in the window's frame, for what a screen reader hears of the
-  // window itself: trying to load it, failed (with the reason shown), loaded.
-  void frame_phase(FramePhase phase, const std::string& reason) { frame_phase_impl(phase, reason); }
   // Pictures as pixels: from an encoded file's bytes (PNG, JPEG or TIFF), or from a file. The
   // error is the decoder's own reason.
   Expected<Pixmap> decode_image(const Bytes& encoded) const { return decode_image_impl(encoded); }
   Expected<Pixmap> read_image(const std::string& path) const { return read_image_impl(path); }
-
- protected:
-  // The backend reports each committed top-level document; the first releases held scripts.
-  void document_committed();
+  // The window's web view, which lives as long as the window.
+  ViewBackend& view() { return view_impl(); }
 
  private:
   virtual void request_close_impl() = 0;
@@ -98,23 +83,16 @@ class WindowBackend {
   virtual void open_sign_in_impl(
       const std::string& url, const std::string& app_origin,
       std::function<void(std::optional<std::string> came_back_to)> ended) = 0;
-  virtual void evaluate_script_impl(const std::string& script) = 0;
-  virtual void evaluate_for_result_impl(std::string body,
-                                        std::function<void(bool ok, std::string json)> done) = 0;
   virtual WindowState state_impl() const = 0;
   virtual WindowGeometry geometry_impl() const = 0;
   virtual ScreenFacts screen_impl() const = 0;
   virtual void maximize_impl() = 0;
   virtual void unmaximize_impl() = 0;
-  virtual void toggle_inspector_impl() = 0;
-  // A backend whose windows cannot say it says nothing.
-  virtual void frame_phase_impl(FramePhase, const std::string&) {}
   virtual Expected<Pixmap> decode_image_impl(const Bytes& encoded) const = 0;
   virtual Expected<Pixmap> read_image_impl(const std::string& path) const = 0;
+  virtual ViewBackend& view_impl() = 0;
 
   std::string label_;
-  bool committed_ = false;
-  std::vector<std::string> held_scripts_;
 };
 
 // A handle to a window. It does not keep the window alive: an operation on a window that is gone
@@ -143,11 +121,7 @@ class Window {
     return with([](WindowBackend& w) { w.start_drag(); });
   }
   WindowOp evaluate_script(std::string script) const {
-    return with([&](WindowBackend& w) { w.evaluate_script(std::move(script)); });
-  }
-  WindowOp evaluate_for_result(std::string body,
-                               std::function<void(bool ok, std::string json)> done) const {
-    return with([&](WindowBackend& w) { w.evaluate_for_result(std::move(body), std::move(done)); });
+    return with([&](WindowBackend& w) { w.view().evaluate_script(std::move(script)); });
   }
 
  private:

@@ -20,6 +20,7 @@
 #include "plugin_page_scripts.h"
 #include "reply_log.h"
 #include "shell/backend.h"
+#include "shell/test_probe.h"
 #include "test_delegate.h"
 
 namespace shell::testing {
@@ -126,7 +127,9 @@ class ModulesOnARealView : public testing::GtkTest {
 
   // The page's answer to an async function body, in JSON.
   void in_page(std::string body, std::function<void(Json)> then) {
-    Window(windows_.at(0)).evaluate_for_result(std::move(body), [then](bool ok, std::string json) {
+    auto probe = test_probe(Window(windows_.at(0)));
+    ASSERT_TRUE(probe);
+    probe->evaluate_for_result(std::move(body), [then](bool ok, std::string json) {
       then(ok ? Json::parse(json, nullptr, false) : Json("page error: " + json));
     });
   }

@@ -1,6 +1,6 @@
 #pragma once
 // A window that only notes what was asked of it, for tests of code that acts on the calling
-// window.
+// window. It is its own view, so that the window's and the view's calls are noted in one order.
 
 #include <chrono>
 #include <functional>
@@ -11,11 +11,12 @@
 
 #include "shell/desktop.h"
 #include "shell/expected.h"
+#include "shell/view.h"
 #include "shell/window.h"
 
 namespace shell::testing {
 
-class FakeWindow final : public shell::WindowBackend {
+class FakeWindow final : public shell::WindowBackend, public shell::ViewBackend {
  public:
   explicit FakeWindow(std::string label = "main") : WindowBackend(std::move(label)) {}
 
@@ -81,11 +82,6 @@ class FakeWindow final : public shell::WindowBackend {
     calls_.emplace_back("evaluate_script");
     scripts_.push_back(script);
   }
-  void evaluate_for_result_impl(std::string body,
-                                std::function<void(bool ok, std::string json)>) override {
-    calls_.emplace_back("evaluate_for_result");
-    scripts_.push_back(std::move(body));
-  }
 
   WindowState state_impl() const override { return window_state; }
   WindowGeometry geometry_impl() const override { return window_geometry; }
@@ -99,6 +95,7 @@ class FakeWindow final : public shell::WindowBackend {
     window_state.maximized = false;
   }
   void toggle_inspector_impl() override { calls_.emplace_back("toggle_inspector"); }
+  ViewBackend& view_impl() override { return *this; }
   Expected<Pixmap> decode_image_impl(const Bytes& encoded) const override {
     decoded_bytes.push_back(encoded);
     return decoded;

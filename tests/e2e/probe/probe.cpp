@@ -11,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "shell/test_probe.h"
+
 namespace quillmoor::test {
 
 namespace {
@@ -79,15 +81,16 @@ void handle(Probe& probe, GSocketConnection* connection, const std::string& requ
     answer(connection, R"({"ok":false,"value":"bad request"})");
     return;
   }
-  if (!probe.main || !probe.main->exists()) {
+  auto main = probe.main ? shell::test_probe(*probe.main) : nullptr;
+  if (!main) {
     answer(connection, R"({"ok":false,"value":"no window main"})");
     return;
   }
-  probe.main->evaluate_for_result(
-      parsed["eval"].get<std::string>(), [connection](bool ok, std::string json) {
-        Json value = ok ? Json::parse(json, nullptr, false) : Json(json);
-        answer(connection, Json{{"ok", ok}, {"value", value}}.dump());
-      });
+  main->evaluate_for_result(parsed["eval"].get<std::string>(),
+                            [connection](bool ok, std::string json) {
+                              Json value = ok ? Json::parse(json, nullptr, false) : Json(json);
+                              answer(connection, Json{{"ok", ok}, {"value", value}}.dump());
+                            });
 }
 
 gboolean on_incoming(GSocketService*, GSocketConnection* connection, GObject*, gpointer data) {
