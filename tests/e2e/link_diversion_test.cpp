@@ -141,7 +141,7 @@ TEST_F(LinkDiversionTest, NewContextClicksGoToTheOpenerOnceAndOtherClicksTakeThe
     EXPECT_EQ(seen["prevented"], c.prevented) << seen.dump();
     if (c.opened) {
       expected.push_back(c.opened);
-      EXPECT_TRUE(eventually([&] { return app->opener_calls().size() >= expected.size(); }, 10s));
+      EXPECT_TRUE(app->opened_eventually(expected.size(), 10s));
     }
     EXPECT_EQ(app->opened_before_sentinel(), expected) << "once, or not at all";
   }

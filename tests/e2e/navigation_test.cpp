@@ -74,7 +74,7 @@ TEST_F(NavigationTest, NewWindowsAndLinksThatLeaveGoToTheBrowserOnceAndTheFrameS
     SCOPED_TRACE(c.what);
     click_element(*app, c.id, c.button, c.ctrl);
     expected.push_back(c.url);
-    EXPECT_TRUE(eventually([&] { return app->opener_calls().size() >= expected.size(); }, 10s));
+    EXPECT_TRUE(app->opened_eventually(expected.size(), 10s));
     EXPECT_EQ(app->opened_before_sentinel(), expected) << "once, and nothing else";
     expect_host_page_kept(*app);
   }

@@ -263,9 +263,12 @@ std::vector<std::string> AppProcess::opened_urls() const {
   return urls;
 }
 
+namespace {
+constexpr std::string_view kSentinelPrefix = "https://example.org/sentinel-";
+}  // namespace
+
 std::optional<std::vector<std::string>> AppProcess::opened_before_sentinel() {
-  static constexpr std::string_view kPrefix = "https://example.org/sentinel-";
-  const std::string sentinel = std::string(kPrefix) + std::to_string(++sentinels_);
+  const std::string sentinel = std::string(kSentinelPrefix) + std::to_string(++sentinels_);
   // The sentinel is an opening too: after a burst of them it waits for its turn.
   Json opened;
   if (!eventually(
@@ -288,8 +291,18 @@ std::optional<std::vector<std::string>> AppProcess::opened_before_sentinel() {
     return std::nullopt;
   }
   urls.erase(std::ranges::find(urls, sentinel), urls.end());
-  std::erase_if(urls, [](const std::string& url) { return url.starts_with(kPrefix); });
+  std::erase_if(urls, [](const std::string& url) { return url.starts_with(kSentinelPrefix); });
   return urls;
+}
+
+bool AppProcess::opened_eventually(std::size_t count, std::chrono::milliseconds timeout) {
+  return eventually(
+      [&] {
+        return static_cast<std::size_t>(std::ranges::count_if(opened_urls(), [](const auto& url) {
+                 return !url.starts_with(kSentinelPrefix);
+               })) >= count;
+      },
+      timeout);
 }
 
 std::vector<std::string> AppProcess::answers() const {

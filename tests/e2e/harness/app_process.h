@@ -83,6 +83,10 @@ class AppProcess {
   // has come by then. The URLs opened before it, earlier sentinels left out; nothing if the
   // sentinel never arrived.
   std::optional<std::vector<std::string>> opened_before_sentinel();
+  // Waits until `count` URLs have been opened, the sentinels left out. An opening that is expected
+  // is waited for so before a sentinel follows it: two openers started one after the other may
+  // write their lines the other way round.
+  bool opened_eventually(std::size_t count, std::chrono::milliseconds timeout);
   // Every answer the commands gave, also after the program has ended: "name\tok|rejected\tjson".
   std::vector<std::string> answers() const;
   std::optional<ExitStatus> wait_exit(std::chrono::milliseconds timeout);
