@@ -96,9 +96,6 @@ class CoreModules {
   std::vector<std::weak_ptr<TrayIcon>> trays_;
 };
 
-// "deb" when the program runs from the system's own folders, where only a package puts it.
-std::string bundle_type(std::string_view executable);
-
 inline constexpr std::string_view kResourceNotFound = "resource not found";
 
 }  // namespace shell
