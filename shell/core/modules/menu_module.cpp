@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "accelerator.h"
 #include "core_modules.h"
-#include "shell/backend/menu_layout.h"
 
 namespace shell {
 
