@@ -28,7 +28,7 @@ bool download_allowed(std::span<const std::string> app_origins, std::string_view
 
 std::string download_folder(const Platform& platform) {
   // The download folder always has a fallback, so there is always an answer.
-  auto folder = user_folder("download", process_folder_environment({}, platform));
+  auto folder = user_folder("download", {}, platform);
   return folder ? std::move(folder).value() : std::string();
 }
 

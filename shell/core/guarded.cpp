@@ -1,12 +1,28 @@
 #include "shell/guarded.h"
 
-#include <errno.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 
 namespace shell {
+
+namespace {
+
+// Fixed storage, so that a report never allocates. Set once, early, on the main thread; the
+// length is published after the bytes, for a report from another thread.
+std::array<char, 64> report_name{'s', 'h', 'e', 'l', 'l'};
+std::atomic<std::size_t> report_name_size{5};
+
+}  // namespace
+
+void set_report_name(std::string_view program) noexcept {
+  const std::size_t n = std::min(program.size(), report_name.size());
+  report_name_size.store(0, std::memory_order_release);
+  std::copy_n(program.data(), n, report_name.data());
+  report_name_size.store(n, std::memory_order_release);
+}
 
 void report_failure(std::string_view what, std::string_view detail) noexcept {
   std::array<char, 1024> line{};
@@ -17,7 +33,7 @@ void report_failure(std::string_view what, std::string_view detail) noexcept {
     std::copy_n(text.data(), n, line.data() + used);
     used += n;
   };
-  append(program_invocation_short_name);
+  append({report_name.data(), report_name_size.load(std::memory_order_acquire)});
   append(": ");
   append(what);
   append(": ");

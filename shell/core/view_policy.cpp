@@ -17,20 +17,20 @@ PolicyStep policy_step(const PolicyFacts& facts) {
   switch (facts.question) {
     case PolicyQuestion::navigation_action:
       if (sign_in || held) return PolicyStep::navigation;
-      if (popup && !opens_another_window(facts.kind)) return PolicyStep::webkit;
+      if (popup && !opens_another_window(facts.kind)) return PolicyStep::engine;
       return PolicyStep::navigation;
     case PolicyQuestion::new_window_action:
-      return opens_another_window(facts.kind) ? PolicyStep::navigation : PolicyStep::webkit;
+      return opens_another_window(facts.kind) ? PolicyStep::navigation : PolicyStep::engine;
     case PolicyQuestion::response:
       if (sign_in)
-        return facts.response.main_resource ? PolicyStep::navigation : PolicyStep::webkit;
-      if (popup || held) return PolicyStep::webkit;
+        return facts.response.main_resource ? PolicyStep::navigation : PolicyStep::engine;
+      if (popup || held) return PolicyStep::engine;
       if (response_becomes_download(facts.response)) return PolicyStep::download;
-      return facts.response.main_resource ? PolicyStep::navigation : PolicyStep::webkit;
+      return facts.response.main_resource ? PolicyStep::navigation : PolicyStep::engine;
     case PolicyQuestion::other:
       break;
   }
-  return PolicyStep::webkit;
+  return PolicyStep::engine;
 }
 
 }  // namespace shell

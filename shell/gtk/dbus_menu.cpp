@@ -8,6 +8,10 @@
 
 namespace shell::gtk {
 
+using linux_desktop::menu_layout;
+using linux_desktop::MenuLayoutNode;
+using linux_desktop::MenuProperty;
+
 namespace {
 
 constexpr const char* kXml = R"xml(

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "gobject_ref.h"
-#include "shell/backend/menu_layout.h"
 #include "shell/desktop.h"
+#include "shell/linux/dbus_menu_layout.h"
 
 namespace shell::gtk {
 
@@ -36,13 +36,13 @@ class DbusMenu {
   static GVariant* on_get_property(GDBusConnection*, const char*, const char*, const char*,
                                    const char* name, GError**, gpointer self);
   GVariant* layout(std::int32_t parent, int depth, GVariant* names) const;
-  const MenuLayoutNode* find(std::int32_t id) const;
+  const linux_desktop::MenuLayoutNode* find(std::int32_t id) const;
 
   Ref<GDBusConnection> bus_;
   std::string path_;
   Events events_;
   guint registration_ = 0;
-  MenuLayoutNode root_;
+  linux_desktop::MenuLayoutNode root_;
   std::uint32_t revision_ = 1;
 };
 

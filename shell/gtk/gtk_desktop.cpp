@@ -45,6 +45,12 @@ void GtkDesktop::connect(Ref<GDBusConnection> bus, const std::string& identifier
       nullptr, this, nullptr);
 }
 
+std::span<const DesktopFeature> GtkDesktop::unsupported_features() const {
+  static constexpr DesktopFeature kUnsupported[] = {DesktopFeature::menu_bar,
+                                                    DesktopFeature::template_icons};
+  return kUnsupported;
+}
+
 std::unique_ptr<TrayItem> GtkDesktop::add_tray_item(const TrayState& state, TrayEvents events) {
   if (!bus_) return std::make_unique<InertTrayItem>();
   return std::make_unique<StatusNotifierItem>(bus_, ++tray_items_, identifier_, state,

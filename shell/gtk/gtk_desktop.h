@@ -26,6 +26,8 @@ class GtkDesktop final : public Desktop {
   void connect(Ref<GDBusConnection> bus, const std::string& identifier,
                const std::string& product_name);
 
+  // A GTK 4 window has no menu bar, and a StatusNotifierItem's icon is a picture, never a mask.
+  std::span<const DesktopFeature> unsupported_features() const override;
   std::unique_ptr<TrayItem> add_tray_item(const TrayState& state, TrayEvents events) override;
   // The watcher's word (status_notifier.cpp), asked of the bus and waited for.
   bool tray_host_present() const override;

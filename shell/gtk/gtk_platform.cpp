@@ -3,8 +3,24 @@
 #include <utility>
 
 #include "main_loop.h"
+#include "shell/guarded.h"
+#include "shell/linux/program_file.h"
 
 namespace shell::gtk {
+
+GtkPlatform::GtkPlatform() {
+  set_report_name(linux_desktop::program_name());
+}
+
+std::string GtkPlatform::program_name() const {
+  return std::string(linux_desktop::program_name());
+}
+
+std::string GtkPlatform::bundle_type() const {
+  // A path that cannot be told is no package's.
+  auto executable = linux_desktop::running_executable();
+  return linux_desktop::bundle_type(executable ? executable.value() : std::string());
+}
 
 void GtkPlatform::post(std::function<void()> work) {
   post_to_loop(std::move(work));

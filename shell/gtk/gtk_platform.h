@@ -16,7 +16,12 @@ class GtkPlatform final : public Platform {
   // random_bytes.cpp, file_manager.cpp, special_folders.cpp.
   void random_bytes(std::span<std::uint8_t> out) override;
   void show_in_file_manager(const std::string& path, std::function<void(bool shown)> done) override;
-  std::optional<std::string> special_folder(SpecialFolder kind) const override;
+  std::optional<std::string> folder(Folder kind) const override;
+  std::string program_name() const override;
+  std::string bundle_type() const override;
+
+  // Names the process's failure reports after the program.
+  GtkPlatform();
 };
 
 }  // namespace shell::gtk

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "page_extension/page_channel_protocol.h"
+#include "shell/linux/program_file.h"
 
 namespace shell::gtk {
 
@@ -24,9 +25,10 @@ GVariant* own_page_entry(guint64 id, const std::string& page_api,
 }  // namespace
 
 Expected<std::string> OwnPages::extension_folder() {
+  auto executable = linux_desktop::running_executable();
+  if (!executable) return Error{"the program's own path is unknown: " + executable.error().text};
+  const std::filesystem::path program = executable.value();
   std::error_code error;
-  const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return Error{"the program's own path is unknown: " + error.message()};
   std::string looked_in;
   for (const char* relative : {SHELL_PAGE_EXTENSION_BUILD_DIR, SHELL_PAGE_EXTENSION_INSTALL_DIR}) {
     const auto folder = (program.parent_path() / relative).lexically_normal();

@@ -75,7 +75,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
   }
 
   switch (policy_step(facts)) {
-    case PolicyStep::webkit:
+    case PolicyStep::engine:
       return FALSE;
     case PolicyStep::download:
       webkit_policy_decision_download(decision);

@@ -2,8 +2,9 @@
 
 #include <string>
 
+#include "gtk_accelerator.h"
 #include "main_loop.h"
-#include "shell/backend/menu_layout.h"
+#include "shell/linux/dbus_menu_layout.h"
 
 namespace shell::gtk {
 
@@ -29,7 +30,7 @@ Ref<GMenu> model_of(const std::vector<MenuEntry>& menu) {
       close_section();
       continue;
     }
-    const std::string label = menu_label(entry.text);
+    const std::string label = linux_desktop::menu_label(entry.text);
     Ref<GMenuItem> item;
     if (entry.kind == MenuEntry::Kind::submenu) {
       auto submenu = model_of(entry.children);

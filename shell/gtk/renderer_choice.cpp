@@ -12,6 +12,8 @@
 
 #include "gobject_ref.h"
 #include "shell/child_process.h"
+#include "shell/linux/program_file.h"
+#include "shell/linux/software_gl.h"
 
 namespace shell::gtk {
 
@@ -25,14 +27,6 @@ bool variable_is_ours = false;
 // flags are left alone.
 constexpr const char* kDebugVariable = "GDK_DEBUG";
 bool gl_disabled_here = false;
-
-// Mesa reaches a GPU through a DRM device, the NVIDIA driver through its own device node. Looked
-// for once: both steps of the choice ask.
-bool gpu_device_present() {
-  static const bool present = g_file_test("/dev/dri", G_FILE_TEST_IS_DIR) ||
-                              g_file_test("/dev/nvidiactl", G_FILE_TEST_EXISTS);
-  return present;
-}
 
 // The user's (or a benchmark's) choice of WebKit's hardware acceleration, "always" or "never",
 // beside GTK's own GSK_RENDERER: each of the four pairs can be had without a rebuild.
@@ -55,7 +49,8 @@ UserSettings read_user_settings() {
     user.web = parse_web_acceleration(web);
     if (!user.web) {
       std::fprintf(stderr, "%s: %s=%s is neither \"always\" nor \"never\"; left to the program\n",
-                   program_invocation_short_name, kWebAccelerationVariable, web);
+                   std::string(linux_desktop::program_name()).c_str(), kWebAccelerationVariable,
+                   web);
     }
   }
   return user;
@@ -105,7 +100,9 @@ void make_web_context_without_gl_warning() {
 }  // namespace
 
 void prepare_display_renderer() {
-  if (g_getenv(kDebugVariable) || display_needs_gl(user_renderer(), gpu_device_present())) return;
+  // GL is asked nothing yet: only the device says anything.
+  const bool software_gl = linux_desktop::software_gl({linux_desktop::gpu_device_present(), {}});
+  if (g_getenv(kDebugVariable) || display_needs_gl(user_renderer(), software_gl)) return;
   g_setenv(kDebugVariable, "gl-disable", TRUE);
   withhold_from_children(kDebugVariable);
   gl_disabled_here = true;
@@ -114,13 +111,13 @@ void prepare_display_renderer() {
 RendererChoice choose_display_renderer() {
   if (gl_disabled_here) make_web_context_without_gl_warning();
   const UserRenderer user = user_renderer();
-  GlFacts facts;
-  facts.gpu_device = gpu_device_present();
+  linux_desktop::GlFacts facts;
+  facts.gpu_device = linux_desktop::gpu_device_present();
   std::optional<std::string> renderer;
   // A user's GTK renderer decides without GL's answer (see choose_renderer).
   if (!user.gtk && facts.gpu_device) renderer = gl_renderer_string(gdk_display_get_default());
   if (renderer) facts.renderer = *renderer;
-  const RendererChoice choice = choose_renderer(user, facts);
+  const RendererChoice choice = choose_renderer(user, linux_desktop::software_gl(facts));
   if (choice.gtk != Renderer::platform_default) {
     g_setenv(kRendererVariable, choice.gtk == Renderer::software ? "cairo" : "gl", TRUE);
     variable_is_ours = true;

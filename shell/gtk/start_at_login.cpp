@@ -7,6 +7,7 @@
 
 #include "gtk_desktop.h"
 #include "shell/backend/autostart_entry.h"
+#include "shell/linux/program_file.h"
 
 namespace shell::gtk {
 
@@ -31,17 +32,16 @@ Expected<Ok> GtkDesktop::set_start_at_login(bool on) {
     return Ok{};
   }
   // The program as it runs now, so that a build outside the package starts itself.
-  GError* raw = nullptr;
-  GCharPtr executable(g_file_read_link("/proc/self/exe", &raw));
-  ErrorPtr error(raw);
-  if (!executable) return Error{std::string("cannot tell the program's path: ") + error->message};
-  auto entry = autostart_entry(product_name_, identifier_, executable.get());
+  auto executable = linux_desktop::running_executable();
+  if (!executable) return Error{"cannot tell the program's path: " + executable.error().text};
+  auto entry = autostart_entry(product_name_, identifier_, executable.value());
   if (!entry) return entry.error();
   GCharPtr folder(g_path_get_dirname(path.c_str()));
   if (g_mkdir_with_parents(folder.get(), 0700) != 0) {
     return Error{"cannot make " + std::string(folder.get()) + ": " + std::strerror(errno)};
   }
   // Written whole or not at all: the session never reads half an entry.
+  GError* raw = nullptr;
   if (!g_file_set_contents(path.c_str(), entry.value().c_str(),
                            static_cast<gssize>(entry.value().size()), &raw)) {
     ErrorPtr write_error(raw);

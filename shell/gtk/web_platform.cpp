@@ -53,7 +53,7 @@ Expected<Ref<WebKitNetworkSession>> make_network_session(const Context& context,
     // not outlast this run.
     if (check.use != WebDataUse::on_disk) {
       std::fprintf(stderr, "%s: %s; cookies are kept for this run only\n",
-                   program_invocation_short_name, check.problem.c_str());
+                   platform.program_name().c_str(), check.problem.c_str());
     }
   }
   Ref<WebKitNetworkSession> session;

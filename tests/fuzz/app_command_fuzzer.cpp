@@ -30,9 +30,9 @@ struct NoPlatform final : shell::Platform {
   void watch_child(pid_t, std::function<void(shell::ChildEnd)>) override {}
   void random_bytes(std::span<std::uint8_t>) override {}
   void show_in_file_manager(const std::string&, std::function<void(bool)>) override {}
-  std::optional<std::string> special_folder(shell::SpecialFolder) const override {
-    return std::nullopt;
-  }
+  std::optional<std::string> folder(shell::Folder) const override { return std::nullopt; }
+  std::string program_name() const override { return "fuzzer"; }
+  std::string bundle_type() const override { return "unpackaged"; }
 };
 
 }  // namespace

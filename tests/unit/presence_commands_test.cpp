@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "commands.h"
@@ -29,6 +30,7 @@ shell::Platform& program_platform() {
 
 // Notes the launcher states it is sent; shows no tray.
 struct LauncherLog final : shell::Desktop {
+  std::span<const shell::DesktopFeature> unsupported_features() const override { return {}; }
   std::unique_ptr<shell::TrayItem> add_tray_item(const shell::TrayState&,
                                                  shell::TrayEvents) override {
     return nullptr;

@@ -1,8 +1,5 @@
 // The app module: what the application is, and its pages' application-event listeners.
 
-#include <filesystem>
-#include <system_error>
-
 #include "command_table.h"
 #include "core_modules.h"
 
@@ -13,12 +10,6 @@
 namespace shell {
 
 namespace {
-
-std::string running_executable() {
-  std::error_code error;
-  auto path = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? std::string() : path.string();
-}
 
 constexpr std::int64_t kMaxHandler = (std::int64_t{1} << 53) - 1;  // a page's safe integer
 
@@ -32,10 +23,6 @@ Expected<std::pair<std::string, std::int64_t>> listener_args(const CallArgs& arg
 }
 
 }  // namespace
-
-std::string bundle_type(std::string_view executable) {
-  return executable.starts_with("/usr/") ? "deb" : "unpackaged";
-}
 
 std::span<const CommandSpec> CoreModules::app_commands() {
   constexpr std::string_view kApp = "core:app:default";
@@ -68,9 +55,9 @@ std::span<const CommandSpec> CoreModules::app_commands() {
        "bundle_type",
        {kApp},
        "{}",
-       "\"deb\" | \"unpackaged\"",
-       [](CoreModules&, Invocation&, const CallArgs&) -> Expected<Json> {
-         return Json(bundle_type(running_executable()));
+       "string",
+       [](CoreModules& self, Invocation&, const CallArgs&) -> Expected<Json> {
+         return Json(self.services_.platform.bundle_type());
        }},
       {"app",
        "shell_version",

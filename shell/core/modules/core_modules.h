@@ -2,6 +2,7 @@
 // The shell's core modules (app, event, path, resources, menu, tray, window, webview and image)
 // and the state that they share for one application.
 
+#include <algorithm>
 #include <optional>
 #include <span>
 #include <string>
@@ -96,9 +97,12 @@ class CoreModules {
   std::vector<std::weak_ptr<TrayIcon>> trays_;
 };
 
-// "deb" when the program runs from the system's own folders, where only a package puts it.
-std::string bundle_type(std::string_view executable);
-
 inline constexpr std::string_view kResourceNotFound = "resource not found";
+
+// Whether the backend says its desktop cannot do `feature`.
+inline bool lacks(const Desktop& desktop, DesktopFeature feature) {
+  const std::span<const DesktopFeature> unsupported = desktop.unsupported_features();
+  return std::ranges::find(unsupported, feature) != unsupported.end();
+}
 
 }  // namespace shell

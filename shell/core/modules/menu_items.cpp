@@ -2,6 +2,12 @@
 
 namespace shell {
 
+bool MenuEntry::operator==(const MenuEntry& other) const {
+  return kind == other.kind && id == other.id && text == other.text && enabled == other.enabled &&
+         checked == other.checked && accelerator == other.accelerator && icon == other.icon &&
+         children == other.children;
+}
+
 bool MenuItem::contains(const MenuItem& other) const {
   if (this == &other) return true;
   for (const auto& item : items) {

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "accelerator.h"
 #include "core_modules.h"
-#include "shell/backend/menu_layout.h"
 
 namespace shell {
 
@@ -39,9 +39,14 @@ Expected<std::string> text_of(const CallArgs& args, std::string_view name) {
   return text;
 }
 
-Error no_menu_bar(std::string_view what) {
-  return Error{std::string(what) +
-               " is not available on this desktop: a Linux window has no menu bar"};
+// Only the backend knows whether its desktop has menu bars; this shell carries none out either
+// way.
+Error no_menu_bar(const Desktop& desktop, std::string_view what) {
+  if (lacks(desktop, DesktopFeature::menu_bar)) {
+    return Error{std::string(what) +
+                 " is not available on this desktop: its windows have no menu bar"};
+  }
+  return Error{std::string(what) + " is not carried out by this shell"};
 }
 
 }  // namespace
@@ -340,24 +345,24 @@ std::span<const CommandSpec> CoreModules::menu_commands() {
        {kMenu},
        "{}",
        "[rid, id]",
-       [](CoreModules&, Invocation&, const CallArgs&) -> Expected<Json> {
-         return no_menu_bar("the default menu bar");
+       [](CoreModules& self, Invocation&, const CallArgs&) -> Expected<Json> {
+         return no_menu_bar(self.desktop_, "the default menu bar");
        }},
       {"menu",
        "set_as_app_menu",
        {kMenu},
        "{rid: number}",
        "rid | null",
-       [](CoreModules&, Invocation&, const CallArgs&) -> Expected<Json> {
-         return no_menu_bar("an application menu");
+       [](CoreModules& self, Invocation&, const CallArgs&) -> Expected<Json> {
+         return no_menu_bar(self.desktop_, "an application menu");
        }},
       {"menu",
        "set_as_window_menu",
        {kMenu},
        "{rid: number, window?: string}",
        "rid | null",
-       [](CoreModules&, Invocation&, const CallArgs&) -> Expected<Json> {
-         return no_menu_bar("a window menu");
+       [](CoreModules& self, Invocation&, const CallArgs&) -> Expected<Json> {
+         return no_menu_bar(self.desktop_, "a window menu");
        }},
       {"menu",
        "text",
@@ -478,16 +483,16 @@ std::span<const CommandSpec> CoreModules::menu_commands() {
        {kMenu},
        "{rid: number}",
        "null",
-       [](CoreModules&, Invocation&, const CallArgs&) -> Expected<Json> {
-         return no_menu_bar("the window list menu");
+       [](CoreModules& self, Invocation&, const CallArgs&) -> Expected<Json> {
+         return no_menu_bar(self.desktop_, "the window list menu");
        }},
       {"menu",
        "set_as_help_menu",
        {kMenu},
        "{rid: number}",
        "null",
-       [](CoreModules&, Invocation&, const CallArgs&) -> Expected<Json> {
-         return no_menu_bar("the help menu");
+       [](CoreModules& self, Invocation&, const CallArgs&) -> Expected<Json> {
+         return no_menu_bar(self.desktop_, "the help menu");
        }},
   };
   return rows;

@@ -62,8 +62,7 @@ std::span<const CommandSpec> CoreModules::path_commands() {
            return args.invalid("path", "a relative path without `..`");
          }
          // Read afresh each time: the environment and the user's folder file may change.
-         auto folder = user_folder(directory.value(),
-                                   process_folder_environment(identifier, self.services_.platform));
+         auto folder = user_folder(directory.value(), identifier, self.services_.platform);
          if (!folder) return folder.error();
          if (!path.value()) return Json(folder.value());
          const std::array<std::string, 2> parts{folder.value(), *path.value()};

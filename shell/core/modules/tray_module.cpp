@@ -29,6 +29,14 @@ Expected<bool> required_bool(const CallArgs& args, std::string_view name) {
   return value->get<bool>();
 }
 
+// Only the backend knows whether its desktop colours a mask; this shell sends none either way.
+Error no_template_icons(const Desktop& desktop) {
+  if (lacks(desktop, DesktopFeature::template_icons)) {
+    return Error{"template icons are not available on this desktop"};
+  }
+  return Error{"template icons are not carried out by this shell"};
+}
+
 }  // namespace
 
 void CoreModules::refresh_trays() {
@@ -122,9 +130,7 @@ std::span<const CommandSpec> CoreModules::tray_commands() {
            return Error{"too many tray icons: at most " + std::to_string(kMaxTrayIconsPerWindow) +
                         " for a window"};
          }
-         if (options.find("iconAsTemplate")) {
-           return Error{"template icons are not available on this desktop"};
-         }
+         if (options.find("iconAsTemplate")) return no_template_icons(self.desktop_);
          auto tray = std::make_shared<TrayIcon>();
          tray->owner = call.window.label();
          for (std::string_view option : {"icon", "menu", "tooltip", "title", "visible"}) {
@@ -241,8 +247,8 @@ std::span<const CommandSpec> CoreModules::tray_commands() {
        {kTray},
        "{rid: number, symbolic: boolean}",
        "null",
-       [](CoreModules&, Invocation&, const CallArgs&) -> Expected<Json> {
-         return Error{"template icons are not available on this desktop"};
+       [](CoreModules& self, Invocation&, const CallArgs&) -> Expected<Json> {
+         return no_template_icons(self.desktop_);
        }},
       {"tray",
        "set_menu_on_left_click",

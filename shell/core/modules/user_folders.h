@@ -1,9 +1,7 @@
 #pragma once
-// Where the well-known folders of the user are: the XDG base folders from the environment, the
-// user folders (downloads, pictures, ...) as the platform has them set up.
+// The user's well-known folders by the names pages use ("home", "download", "app_data", ...): the
+// platform says where each is; the application's own folders are its identifier's under them.
 
-#include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,19 +10,9 @@
 
 namespace shell {
 
-struct FolderEnvironment {
-  std::function<std::optional<std::string>(std::string_view name)> variable;  // the environment's
-  std::string home;
-  std::function<std::optional<std::string>(SpecialFolder)> special;  // the platform's answer
-  std::string identifier;  // the application's, for app_config, app_data and app_cache
-};
-
-// The folder that `name` stands for ("home", "config", ..., "download", "app_data", "temp"), or
-// why there is none.
-Expected<std::string> user_folder(std::string_view name, const FolderEnvironment& env);
-
-// The environment of this process, with the user folders as `platform` has them; it must outlive
-// the answer.
-FolderEnvironment process_folder_environment(std::string identifier, const Platform& platform);
+// The folder that `name` stands for, normalised and without a trailing slash, or why there is
+// none. `identifier` names the app_config, app_data and app_cache folders.
+Expected<std::string> user_folder(std::string_view name, std::string_view identifier,
+                                  const Platform& platform);
 
 }  // namespace shell

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -88,9 +89,18 @@ struct LauncherState {
   bool operator==(const LauncherState&) const = default;
 };
 
+// What a desktop may lack. The backend names what its desktop cannot do; the core refuses the
+// calls that need it, in its own words.
+enum class DesktopFeature {
+  menu_bar,        // a menu bar of the application or its windows
+  template_icons,  // tray icons drawn as a mask that the desktop colours
+};
+
 class Desktop {
  public:
   virtual ~Desktop() = default;
+  // What this desktop cannot do. Usable before the backend is prepared.
+  virtual std::span<const DesktopFeature> unsupported_features() const = 0;
   virtual std::unique_ptr<TrayItem> add_tray_item(const TrayState& state, TrayEvents events) = 0;
   // Whether a tray host is there now to show a tray item (and so a way back to a hidden window).
   virtual bool tray_host_present() const = 0;

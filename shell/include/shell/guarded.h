@@ -13,6 +13,11 @@ namespace shell {
 // spaces. Allocates nothing, so it can report running out of memory.
 void report_failure(std::string_view what, std::string_view detail) noexcept;
 
+// The program's name for those lines, as its Platform gives it (Platform::program_name): the
+// backend sets it as it makes the platform, before anything can fail. Until then the lines begin
+// with "shell"; a name longer than a line's beginning should be is cut.
+void set_report_name(std::string_view program) noexcept;
+
 // Whether the work ran to its end.
 template <class Work>
 bool guarded(std::string_view what, Work&& work) noexcept {

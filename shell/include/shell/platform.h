@@ -1,9 +1,9 @@
 #pragma once
 // The process-wide services of the platform that the core uses, and nothing else of them: the
 // main thread's event loop (work posted or timed on it, child processes and the network watched
-// from it), the cryptographic random source, the desktop's file manager and the user's
-// well-known folders. The backend owns the one Platform and hands it out through
-// Backend::platform(); the core receives it, never looks it up.
+// from it), the cryptographic random source, the desktop's file manager, the user's well-known
+// folders and what the running program is. The backend owns the one Platform and hands it out
+// through Backend::platform(); the core receives it, never looks it up.
 
 #include <sys/types.h>
 
@@ -22,7 +22,14 @@ struct ChildEnd {
   bool succeeded() const { return kind == Kind::exited && code == 0; }
 };
 
-enum class SpecialFolder {
+// The user's well-known folders: the base folders of the session, then the user's own.
+enum class Folder {
+  home,
+  config,
+  data,
+  cache,
+  runtime,
+  temp,
   desktop,
   download,
   documents,
@@ -57,8 +64,15 @@ class Platform {
   // `done` gets whether a file manager took the request. Never blocks.
   virtual void show_in_file_manager(const std::string& path,
                                     std::function<void(bool shown)> done) = 0;
-  // The absolute path the user has set up for `kind`, or nothing where none is.
-  virtual std::optional<std::string> special_folder(SpecialFolder kind) const = 0;
+  // The absolute path that `kind` is for this user now, by the platform's conventions, or
+  // nothing where none is set up.
+  virtual std::optional<std::string> folder(Folder kind) const = 0;
+
+  // The name the program was started under, which begins every line it writes on standard error.
+  virtual std::string program_name() const = 0;
+  // How the running program was installed, as the platform names it (a package's kind, or
+  // "unpackaged").
+  virtual std::string bundle_type() const = 0;
 };
 
 }  // namespace shell

@@ -29,10 +29,6 @@ struct RendererChoice {
 // nothing. The one place to change when measurements favour another pair.
 inline constexpr RendererChoice kSoftwareGlChoice{Renderer::gl, WebAcceleration::never};
 
-// Whether an OpenGL renderer string names a software rasteriser (Mesa's llvmpipe, softpipe,
-// swrast, lavapipe, or a "software rasterizer").
-bool is_software_gl(std::string_view gl_renderer);
-
 // The user's own choices; each is unset when not made.
 struct UserRenderer {
   // GTK's renderer by name, as GSK_RENDERER gives it: GTK reads the variable itself.
@@ -45,25 +41,17 @@ struct UserRenderer {
 // any other text.
 std::optional<WebAcceleration> parse_web_acceleration(std::string_view text);
 
-// What the platform found out about OpenGL on this machine.
-struct GlFacts {
-  // A device through which GL could reach a GPU at all. Without one, GL can only be a software
-  // rasteriser, and nothing more need be asked (asking costs the whole GL set-up).
-  bool gpu_device = false;
-  // The renderer string of a GL context, when one could be made.
-  std::optional<std::string_view> renderer;
-};
-
 // Each of the user's choices stands, whatever the machine; a user who picks GTK's renderer alone
 // gets WebKit's default with it, as before the program chose anything. Otherwise
-// kSoftwareGlChoice where GL would be a software rasteriser; where no GL context could be made
-// on a machine with a GPU device, the platform finds its own way.
-RendererChoice choose_renderer(const UserRenderer& user, const GlFacts& gl);
+// kSoftwareGlChoice where the platform says GL would be a software rasteriser (`software_gl`);
+// where it cannot say so, the platform finds its own way.
+RendererChoice choose_renderer(const UserRenderer& user, bool software_gl);
 
 // Whether the window system need set up GL when it opens the display. It need not when, before
 // GL is asked anything, both GTK and WebKit are to draw on the CPU: GL would then be set up only to
 // be left unused, at a cost in start-up time and memory. WebKit accelerates only where GTK could
-// set GL up.
-bool display_needs_gl(const UserRenderer& user, bool gpu_device);
+// set GL up. `software_gl`: what the platform knows of GL before asking it anything (whether it
+// can only be a software rasteriser).
+bool display_needs_gl(const UserRenderer& user, bool software_gl);
 
 }  // namespace shell

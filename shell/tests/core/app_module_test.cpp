@@ -17,19 +17,10 @@ TEST(AppModule, AnswersFromTheIdentityAndTheShellsVersion) {
   EXPECT_EQ(run.call("main", "plugin:app|name"), resolved("demoapp"));
   EXPECT_EQ(run.call("main", "plugin:app|identifier"), resolved("org.example.demoapp"));
   EXPECT_EQ(run.call("main", "plugin:app|shell_version"), resolved("0.3.0"));
-  // The test program runs from the build folder, never from the system's.
+  // The platform's answer, whatever it is.
   EXPECT_EQ(run.call("main", "plugin:app|bundle_type"), resolved("unpackaged"));
-}
-
-TEST(AppModule, BundleTypeByWhereTheProgramLives) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"/usr/bin/quillmoor", "deb"},
-      {"/usr/lib/x/quillmoor", "deb"},
-      {"/usrlocal/bin/quillmoor", "unpackaged"},
-      {"/home/u/build/quillmoor", "unpackaged"},
-      {"", "unpackaged"},
-  };
-  for (const auto& [path, want] : cases) EXPECT_EQ(bundle_type(path), want) << path;
+  run.platform().bundle = "deb";
+  EXPECT_EQ(run.call("main", "plugin:app|bundle_type"), resolved("deb"));
 }
 
 TEST(AppModule, ListenersAreKeptPerWindowAndRemovedByTheirOwner) {

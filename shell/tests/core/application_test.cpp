@@ -231,9 +231,7 @@ TEST(Application, AnswersEveryCallWhateverItsCommandDoes) {
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(answers, std::vector<std::string>{c.expected});
     if (c.reported) {
-      EXPECT_TRUE(
-          err.starts_with(std::string(program_invocation_short_name) + ": a page call failed: "))
-          << err;
+      EXPECT_TRUE(err.starts_with(log->platform.program_name() + ": a page call failed: ")) << err;
       EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     } else {
       EXPECT_EQ(err, "");

@@ -43,7 +43,7 @@ std::vector<std::string> heard(const testing::FakeWindow& window) {
 }
 
 constexpr const char* kNoMenuBar =
-    " is not available on this desktop: a Linux window has no menu bar";
+    " is not available on this desktop: its windows have no menu bar";
 
 class MenuTrayModulesTest : public ::testing::Test {
  protected:
@@ -304,6 +304,29 @@ TEST_F(MenuTrayModulesTest, TrayIconsShowTheirMenuAndThePageHearsTheClicks) {
             {{"other", "plugin:tray|new", Json::object(), resolved(Json::array({8, "tray-8"}))}});
   run.close("other");
   EXPECT_FALSE(run.desktop().trays.at(1)->alive);
+}
+
+// The refusals follow what the backend declares its desktop cannot do: a desktop that declares
+// nothing gets no word of a missing menu bar or mask, though this shell has neither to offer.
+TEST_F(MenuTrayModulesTest, TheDesktopsDeclarationWordsTheRefusals) {
+  run.desktop().unsupported.clear();
+  run_calls(run, {
+                     {"main", "plugin:menu|create_default", Json::object(),
+                      rejected("the default menu bar is not carried out by this shell")},
+                     {"main",
+                      "plugin:tray|new",
+                      {{"options", {{"iconAsTemplate", true}}}},
+                      rejected("template icons are not carried out by this shell")},
+                 });
+  run.desktop().unsupported = {DesktopFeature::template_icons};
+  run_calls(run, {
+                     {"main", "plugin:menu|create_default", Json::object(),
+                      rejected("the default menu bar is not carried out by this shell")},
+                     {"main",
+                      "plugin:tray|set_icon_symbolic",
+                      {{"rid", 1}, {"symbolic", true}},
+                      rejected("template icons are not available on this desktop")},
+                 });
 }
 
 // Four tray icons a window: the fifth is refused until one goes, and another window has its own.

@@ -111,20 +111,13 @@ TEST(CoreModuleArgs, EveryCommandOfThePortableModulesIsTheirs) {
 }
 
 TEST(CoreModuleArgs, AFolderWithAPathInsideIt) {
-  const char* saved = getenv("XDG_CACHE_HOME");
-  const std::string previous = saved ? saved : "";
-  setenv("XDG_CACHE_HOME", "/var/cache-of-test", 1);
   ModuleHarness run;
+  run.platform().folders[Folder::cache] = "/var/cache-of-test";
   EXPECT_EQ(run.call("main", "plugin:path|resolve_directory",
                      Json{{"directory", "app_cache"}, {"path", "thumbs/./a.png"}}),
             resolved("/var/cache-of-test/org.example.demoapp/thumbs/a.png"));
   EXPECT_EQ(run.call("main", "plugin:path|resolve_directory", Json{{"directory", "cache"}}),
             resolved("/var/cache-of-test"));
-  if (saved) {
-    setenv("XDG_CACHE_HOME", previous.c_str(), 1);
-  } else {
-    unsetenv("XDG_CACHE_HOME");
-  }
 }
 
 }  // namespace

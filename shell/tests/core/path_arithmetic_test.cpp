@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "fake_platform.h"
 #include "modules/path_arithmetic.h"
 #include "modules/user_folders.h"
 
@@ -54,7 +55,7 @@ TEST(PathArithmetic, JoinAndResolve) {
       {{"/"}, "/", "/"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.parts));
+    SCOPED_TRACE(::testing::PrintToString(c.parts));
     EXPECT_EQ(paths::join(c.parts), c.join);
     EXPECT_EQ(paths::resolve(c.parts, "/home/u"), c.resolve);
   }
@@ -102,31 +103,26 @@ TEST(PathArithmetic, DirnameBasenameExtnameIsAbsolute) {
   }
 }
 
-FolderEnvironment environment(std::map<std::string, std::string> variables,
-                              std::map<SpecialFolder, std::string> special = {}) {
-  FolderEnvironment env;
-  env.variable = [variables](std::string_view name) -> std::optional<std::string> {
-    auto it = variables.find(std::string(name));
-    if (it == variables.end()) return std::nullopt;
-    return it->second;
-  };
-  env.home = "/home/u";
-  env.special = [special](SpecialFolder kind) -> std::optional<std::string> {
-    auto it = special.find(kind);
-    if (it == special.end()) return std::nullopt;
-    return it->second;
-  };
-  env.identifier = "org.example.app";
-  return env;
+using testing::FakePlatform;
+
+// What the platform has set up, with a home folder and the application's identifier.
+FakePlatform platform(std::map<Folder, std::string> folders) {
+  FakePlatform platform;
+  platform.folders = std::move(folders);
+  platform.folders.emplace(Folder::home, "/home/u");
+  return platform;
 }
 
-TEST(UserFolders, FollowTheBaseVariablesAndThePlatformsUserFolders) {
-  const auto env = environment({{"XDG_CONFIG_HOME", "/cfg/"},
-                                {"XDG_DATA_HOME", "relative/is/ignored"},
-                                {"XDG_RUNTIME_DIR", "/run/user/1000"}},
-                               {{SpecialFolder::download, "/home/u/Fetched/"},
-                                {SpecialFolder::music, "/srv/music"},
-                                {SpecialFolder::videos, "/home/u"}});
+TEST(UserFolders, ThePlatformsFoldersByTheirNamesAndTheApplicationsUnderThem) {
+  const auto set_up = platform({{Folder::config, "/cfg/"},
+                                {Folder::data, "/home/u/.local/share"},
+                                {Folder::cache, "/home/u/./.cache"},
+                                {Folder::runtime, "/run/user/1000"},
+                                {Folder::temp, "/tmp"},
+                                {Folder::download, "/home/u/Fetched/"},
+                                {Folder::music, "/srv/music"},
+                                {Folder::videos, "/home/u"},
+                                {Folder::public_share, "/home/u/Public"}});
   const std::pair<std::string, std::string> found[] = {
       {"home", "/home/u"},
       {"config", "/cfg"},
@@ -138,27 +134,30 @@ TEST(UserFolders, FollowTheBaseVariablesAndThePlatformsUserFolders) {
       {"download", "/home/u/Fetched"},
       {"music", "/srv/music"},
       {"videos", "/home/u"},
-      {"desktop", "/home/u/Desktop"},  // not in the file: the conventional place
+      {"public", "/home/u/Public"},
+      {"desktop", "/home/u/Desktop"},  // none set up: the conventional place
       {"runtime", "/run/user/1000"},
       {"temp", "/tmp"},
   };
   for (const auto& [name, want] : found) {
-    auto folder = user_folder(name, env);
+    auto folder = user_folder(name, "org.example.app", set_up);
     ASSERT_TRUE(folder) << name << ": " << folder.error().text;
     EXPECT_EQ(folder.value(), want) << name;
   }
-  for (const char* missing : {"pictures", "documents", "public", "templates", "bogus", ""}) {
-    EXPECT_FALSE(user_folder(missing, env)) << missing;
+  for (const char* missing : {"pictures", "documents", "templates", "bogus", ""}) {
+    EXPECT_FALSE(user_folder(missing, "org.example.app", set_up)) << missing;
   }
 }
 
-TEST(UserFolders, WithoutAnyFileOrVariables) {
-  const auto env = environment({{"TMPDIR", "/var/tmp"}});
-  EXPECT_EQ(user_folder("download", env).value(), "/home/u/Downloads");
-  EXPECT_EQ(user_folder("temp", env).value(), "/var/tmp");
-  EXPECT_EQ(user_folder("config", env).value(), "/home/u/.config");
-  EXPECT_EQ(user_folder("runtime", env).error().text,
+TEST(UserFolders, WithNothingSetUpButHome) {
+  const auto bare = platform({});
+  EXPECT_EQ(user_folder("download", "org.example.app", bare).value(), "/home/u/Downloads");
+  EXPECT_EQ(user_folder("runtime", "org.example.app", bare).error().text,
             "no runtime folder is set up for this session");
+  EXPECT_EQ(user_folder("pictures", "org.example.app", bare).error().text,
+            "no pictures folder is set up for this user");
+  EXPECT_EQ(user_folder("bogus", "org.example.app", bare).error().text,
+            "unknown directory `bogus`");
 }
 
 }  // namespace

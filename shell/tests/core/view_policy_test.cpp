@@ -18,19 +18,19 @@ TEST(ViewPolicy, ActionsGoToTheNavigationRuleAsTheViewNeedsThem) {
     Kind kind;
     Step window, popup, sign_in, held;
   } cases[] = {
-      {navigation_action, Kind::link, Step::navigation, Step::webkit, Step::navigation,
+      {navigation_action, Kind::link, Step::navigation, Step::engine, Step::navigation,
        Step::navigation},
       // A held new window's script sets its address: that decides what it becomes.
-      {navigation_action, Kind::script, Step::navigation, Step::webkit, Step::navigation,
+      {navigation_action, Kind::script, Step::navigation, Step::engine, Step::navigation,
        Step::navigation},
       {navigation_action, Kind::link_new_tab, Step::navigation, Step::navigation, Step::navigation,
        Step::navigation},
       {new_window_action, Kind::blank_target, Step::navigation, Step::navigation, Step::navigation,
        Step::navigation},
       // window.open(): decided at `create`, once the popup features are known.
-      {new_window_action, Kind::window_open, Step::webkit, Step::webkit, Step::webkit,
-       Step::webkit},
-      {other, Kind::link, Step::webkit, Step::webkit, Step::webkit, Step::webkit},
+      {new_window_action, Kind::window_open, Step::engine, Step::engine, Step::engine,
+       Step::engine},
+      {other, Kind::link, Step::engine, Step::engine, Step::engine, Step::engine},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.kind));
@@ -54,15 +54,15 @@ TEST(ViewPolicy, AnUnshowableResponseIsADownloadBeforeThePageRuleIsAsked) {
        Step::download,
        Step::navigation},
       {"the page, an empty answer", {true, false, 204}, Step::navigation, Step::navigation},
-      {"a frame's document, showable", {false, true, 200}, Step::webkit, Step::webkit},
-      {"a frame's file", {false, false, 200}, Step::download, Step::webkit},
-      {"a frame's error page", {false, false, 404}, Step::webkit, Step::webkit},
+      {"a frame's document, showable", {false, true, 200}, Step::engine, Step::engine},
+      {"a frame's file", {false, false, 200}, Step::download, Step::engine},
+      {"a frame's error page", {false, false, 404}, Step::engine, Step::engine},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(policy_step({response, ViewRole::window, Kind::script, c.response}), c.window);
-    EXPECT_EQ(policy_step({response, ViewRole::popup, Kind::script, c.response}), Step::webkit);
-    EXPECT_EQ(policy_step({response, ViewRole::held, Kind::script, c.response}), Step::webkit);
+    EXPECT_EQ(policy_step({response, ViewRole::popup, Kind::script, c.response}), Step::engine);
+    EXPECT_EQ(policy_step({response, ViewRole::held, Kind::script, c.response}), Step::engine);
     EXPECT_EQ(policy_step({response, ViewRole::sign_in, Kind::script, c.response}), c.sign_in);
   }
 }

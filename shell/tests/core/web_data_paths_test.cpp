@@ -7,43 +7,29 @@
 #include <map>
 #include <string>
 
+#include "fake_platform.h"
 #include "modules/user_folders.h"
 
 namespace shell {
 namespace {
 
-FolderEnvironment environment(std::map<std::string, std::string> variables) {
-  FolderEnvironment env;
-  env.variable = [variables](std::string_view name) -> std::optional<std::string> {
-    auto it = variables.find(std::string(name));
-    if (it == variables.end()) return std::nullopt;
-    return it->second;
-  };
-  env.home = "/home/u";
-  env.identifier = "org.example.app";
-  return env;
-}
-
 TEST(WebDataPaths, TheDataFolderIsTheAppDataFolder) {
   struct Case {
-    std::map<std::string, std::string> variables;
+    std::map<Folder, std::string> folders;
     const char* data;
     const char* cache;
   } cases[] = {
-      {{}, "/home/u/.local/share/org.example.app", "/home/u/.cache/org.example.app"},
-      {{{"XDG_DATA_HOME", "/d/"}, {"XDG_CACHE_HOME", "/c"}},
-       "/d/org.example.app",
-       "/c/org.example.app"},
-      // A relative base is ignored, by the convention.
-      {{{"XDG_DATA_HOME", "rel"}},
+      {{{Folder::data, "/home/u/.local/share"}, {Folder::cache, "/home/u/.cache"}},
        "/home/u/.local/share/org.example.app",
        "/home/u/.cache/org.example.app"},
+      {{{Folder::data, "/d/"}, {Folder::cache, "/c"}}, "/d/org.example.app", "/c/org.example.app"},
   };
   for (const auto& c : cases) {
-    const auto env = environment(c.variables);
-    const auto paths = web_data_paths(env);
+    testing::FakePlatform platform;
+    platform.folders = c.folders;
+    const auto paths = web_data_paths("org.example.app", platform);
     EXPECT_EQ(paths.data, c.data);
-    EXPECT_EQ(paths.data, user_folder("app_data", env).value());
+    EXPECT_EQ(paths.data, user_folder("app_data", "org.example.app", platform).value());
     EXPECT_EQ(paths.cache, c.cache);
     EXPECT_EQ(paths.cookies, std::string(c.data) + "/cookies.sqlite");
     EXPECT_EQ(paths.remembered, std::string(c.data) + "/remembered.json");

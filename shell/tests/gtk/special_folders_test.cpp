@@ -1,5 +1,5 @@
 // The user folders come from the desktop's own file, read by GLib: set up, missing, and the one
-// GLib has a place for even when none is set up.
+// GLib has a place for even when none is set up; the base folders from the environment.
 
 #include "shell/backend.h"
 
@@ -27,10 +27,12 @@ TEST(SpecialFolders, AreWhatTheUserFolderFileSays) {
   const auto backend = make_backend();
   const Platform& platform = backend->platform();
 
-  EXPECT_EQ(platform.special_folder(SpecialFolder::download), (home / "Fetched").string());
-  EXPECT_EQ(platform.special_folder(SpecialFolder::music), "/srv/music");
-  EXPECT_EQ(platform.special_folder(SpecialFolder::pictures), std::nullopt);
-  EXPECT_EQ(platform.special_folder(SpecialFolder::desktop), (home / "Desktop").string());
+  EXPECT_EQ(platform.folder(Folder::download), (home / "Fetched").string());
+  EXPECT_EQ(platform.folder(Folder::music), "/srv/music");
+  EXPECT_EQ(platform.folder(Folder::pictures), std::nullopt);
+  EXPECT_EQ(platform.folder(Folder::desktop), (home / "Desktop").string());
+  EXPECT_EQ(platform.folder(Folder::home), home.string());
+  EXPECT_EQ(platform.folder(Folder::config), (home / "config").string());
   fs::remove_all(home);
 }
 

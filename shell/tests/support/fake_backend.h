@@ -27,6 +27,7 @@ struct FakeTray {
 
 class FakeDesktop final : public Desktop {
  public:
+  std::span<const DesktopFeature> unsupported_features() const override { return unsupported; }
   std::unique_ptr<TrayItem> add_tray_item(const TrayState& state, TrayEvents events) override;
   bool tray_host_present() const override { return tray_host; }
   void set_launcher(const LauncherState& state) override { launcher.push_back(state); }
@@ -42,6 +43,8 @@ class FakeDesktop final : public Desktop {
   bool at_login = false;
   bool tray_host = false;
   std::optional<std::string> login_error;  // set to make turning it on or off fail
+  // As a desktop of today's Linux: neither is there.
+  std::vector<DesktopFeature> unsupported{DesktopFeature::menu_bar, DesktopFeature::template_icons};
 };
 
 // A window as the core asked for it: the fake, its wiring, and the core's delegate to report to.

@@ -4,7 +4,19 @@
 
 #include <random>
 
+#include "shell/guarded.h"
+
 namespace shell::testing {
+
+FakePlatform::FakePlatform() {
+  set_report_name(kProgramName);
+}
+
+std::optional<std::string> FakePlatform::folder(Folder kind) const {
+  auto it = folders.find(kind);
+  if (it == folders.end()) return std::nullopt;
+  return it->second;
+}
 
 std::uint64_t FakePlatform::start_timer(std::chrono::milliseconds delay,
                                         std::function<void()> work) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,8 +28,13 @@ class FakePlatform final : public Platform {
   void watch_child(pid_t pid, std::function<void(ChildEnd)> on_end) override;
   void random_bytes(std::span<std::uint8_t> out) override;
   void show_in_file_manager(const std::string& path, std::function<void(bool shown)> done) override;
-  // A desktop with no user folders set up: tests give FolderEnvironment its own answers.
-  std::optional<std::string> special_folder(SpecialFolder) const override { return std::nullopt; }
+  // Only the folders a test has set up.
+  std::optional<std::string> folder(Folder kind) const override;
+  std::string program_name() const override { return kProgramName; }
+  std::string bundle_type() const override { return bundle; }
+
+  // Failure reports begin with the fake's own name, as with a real platform.
+  FakePlatform();
 
   // Runs the work posted so far, and what that work posts, until none is left.
   void run_posted_work();
@@ -43,6 +49,9 @@ class FakePlatform final : public Platform {
   // The paths the file manager was asked to show, and whether one is there to take the request.
   std::vector<std::string> shown_in_file_manager;
   bool file_manager_present = true;
+  std::map<Folder, std::string> folders;
+  std::string bundle = "unpackaged";
+  static constexpr const char* kProgramName = "fake-program";
 
  private:
   std::deque<std::function<void()>> posted_;

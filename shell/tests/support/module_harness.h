@@ -57,6 +57,7 @@ class ModuleHarness {
   // The modules read it on every call, so a test may change it after they are made.
   Context& context() { return context_; }
   FakeDesktop& desktop() { return desktop_; }
+  FakePlatform& platform() { return platform_; }
   std::vector<Plugin>& plugins() { return plugins_; }
 
  private:

@@ -1,7 +1,7 @@
 #pragma once
-// The one order in which a web view's policy questions are answered. WebKit asks each of them
-// through one signal (`decide-policy`); the backend has one handler per view, which reports what
-// WebKit asks and carries out the step named here.
+// The one order in which a web view's policy questions are answered. A web engine asks each of
+// them at one place (WebKit: the `decide-policy` signal); the backend has one handler per view,
+// which reports what the engine asks and carries out the step named here.
 
 #include "shell/backend/download_rule.h"
 #include "shell/navigation.h"
@@ -30,14 +30,14 @@ struct PolicyFacts {
 };
 
 enum class PolicyStep {
-  webkit,      // WebKit goes on as it would
+  engine,      // the web engine goes on as it would by itself
   navigation,  // the navigation rule decides; its verdict is carried out
   download,    // the response is saved as a download
 };
 
 // - A window's navigations are all the navigation rule's. Of its new windows only those a link
-//   or a form asks for are: window.open() goes through `create`, where WebKit says whether the
-//   page asked for a popup.
+//   or a form asks for are: window.open() goes through `create`, where the engine says whether
+//   the page asked for a popup.
 // - In a popup, and in a window of the application's own, only what would open yet another
 //   window is decided.
 // - In a new window held on no address, every navigation is decided: the first real one says
@@ -46,8 +46,8 @@ enum class PolicyStep {
 //   where it really is, after redirects.
 // - A response that the view cannot show becomes a download, in any frame, before anything else
 //   is asked of it; otherwise the main frame's document is decided once more by where it really
-//   is (after redirects, and for navigations WebKit named no frame for). A popup's responses are
-//   WebKit's.
+//   is (after redirects, and for navigations the engine named no frame for). A popup's responses
+//   are the engine's.
 PolicyStep policy_step(const PolicyFacts& facts);
 
 }  // namespace shell

@@ -9,7 +9,6 @@
 
 namespace shell {
 
-struct FolderEnvironment;
 class Platform;
 
 // A private session keeps nothing on disk: no cookies, no cache, nothing remembered. The first
@@ -23,8 +22,7 @@ struct WebDataPaths {
   std::string remembered;  // the remembered answers in the data folder
 };
 
-WebDataPaths web_data_paths(const FolderEnvironment& env);
-// The same for this process's environment and the application `identifier`.
+// The folders of the application `identifier` where `platform` keeps the user's data and cache.
 WebDataPaths web_data_paths(std::string_view identifier, const Platform& platform);
 
 }  // namespace shell

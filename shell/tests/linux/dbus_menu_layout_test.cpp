@@ -1,10 +1,10 @@
-// Menus as the desktop's menu protocol carries them, and accelerators as pages write them.
+// Menus as the desktop's menu protocol carries them.
+
+#include "shell/linux/dbus_menu_layout.h"
 
 #include <gtest/gtest.h>
 
-#include "shell/backend/menu_layout.h"
-
-namespace shell {
+namespace shell::linux_desktop {
 namespace {
 
 using Properties = std::vector<std::pair<std::string, MenuProperty>>;
@@ -60,39 +60,5 @@ TEST(MenuLayout, EachKindOfEntryWithOnlyTheProtocolsNonDefaults) {
   EXPECT_TRUE(menu_layout({}).children.empty());
 }
 
-TEST(MenuLayout, AcceleratorsAsPagesWriteThem) {
-  const struct {
-    const char* written;
-    std::optional<Accelerator> parsed;
-    const char* gtk;
-  } cases[] = {
-      {"CmdOrCtrl+Q", Accelerator{{"Control"}, "q"}, "<Control>q"},
-      {"ctrl+shift+S", Accelerator{{"Control", "Shift"}, "s"}, "<Control><Shift>s"},
-      {"Alt+F4", Accelerator{{"Alt"}, "F4"}, "<Alt>F4"},
-      {"Super+Space", Accelerator{{"Super"}, "space"}, "<Super>space"},
-      {"Ctrl++", Accelerator{{"Control"}, "plus"}, "<Control>plus"},
-      {"Shift+PageDown", Accelerator{{"Shift"}, "Page_Down"}, "<Shift>Page_Down"},
-      {"F12", Accelerator{{}, "F12"}, "F12"},
-      {"", std::nullopt, ""},
-      {"Ctrl+", std::nullopt, ""},
-      {"Ctrl+Ctrl+Q", std::nullopt, ""},
-      {"Hyper+Q", std::nullopt, ""},
-      {"Ctrl+Q+W", std::nullopt, ""},
-      {"Ctrl+F25", std::nullopt, ""},
-      {"Ctrl+Schnee", std::nullopt, ""},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.written);
-    auto parsed = parse_accelerator(c.written);
-    ASSERT_EQ(parsed.has_value(), c.parsed.has_value());
-    if (!parsed) {
-      EXPECT_EQ(parsed.error().text, std::string("invalid accelerator `") + c.written + "`");
-      continue;
-    }
-    EXPECT_EQ(parsed.value(), *c.parsed);
-    EXPECT_EQ(gtk_accelerator(parsed.value()), c.gtk);
-  }
-}
-
 }  // namespace
-}  // namespace shell
+}  // namespace shell::linux_desktop

@@ -1,6 +1,6 @@
 #pragma once
-// Menus as the desktop's menu protocol (com.canonical.dbusmenu) carries them, and accelerators as
-// pages write them: plain decisions, turned into D-Bus values by the backend.
+// Menus as the desktop's menu protocol (com.canonical.dbusmenu) carries them: a plain tree,
+// turned into D-Bus values by the backend.
 
 #include <cstdint>
 #include <string>
@@ -10,9 +10,8 @@
 #include <vector>
 
 #include "shell/desktop.h"
-#include "shell/expected.h"
 
-namespace shell {
+namespace shell::linux_desktop {
 
 // The value of one entry property: a string, a boolean, an integer, a shortcut list (aas), or a
 // picture that the backend sends as PNG bytes.
@@ -29,13 +28,8 @@ struct MenuLayoutNode {
 // The whole menu under the protocol's root, id 0.
 MenuLayoutNode menu_layout(const std::vector<MenuEntry>& menu);
 
-// The protocol reads "_" as the mark of an access key; a page's text is shown as it is written.
+// The protocol, and the toolkits of this desktop, read "_" as the mark of an access key; a page's
+// text is shown as it is written.
 std::string menu_label(std::string_view text);
 
-// "CmdOrCtrl+Shift+Q", "Alt+F4", "Ctrl+Plus": modifiers, then one key, joined by "+".
-Expected<Accelerator> parse_accelerator(std::string_view text);
-
-// GTK's form of the same: "<Control><Shift>q".
-std::string gtk_accelerator(const Accelerator& accelerator);
-
-}  // namespace shell
+}  // namespace shell::linux_desktop

@@ -1,47 +1,15 @@
-#include "shell/backend/menu_layout.h"
+#include "accelerator.h"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <optional>
 
 #include "ascii.h"
 
 namespace shell {
 
-bool MenuEntry::operator==(const MenuEntry& other) const {
-  return kind == other.kind && id == other.id && text == other.text && enabled == other.enabled &&
-         checked == other.checked && accelerator == other.accelerator && icon == other.icon &&
-         children == other.children;
-}
-
 namespace {
-
-MenuLayoutNode node_of(const MenuEntry& entry) {
-  MenuLayoutNode node;
-  node.id = entry.id;
-  auto& p = node.properties;
-  if (entry.kind == MenuEntry::Kind::separator) {
-    p.emplace_back("type", std::string("separator"));
-    return node;
-  }
-  p.emplace_back("label", menu_label(entry.text));
-  if (!entry.enabled) p.emplace_back("enabled", false);
-  if (entry.kind == MenuEntry::Kind::check) {
-    p.emplace_back("toggle-type", std::string("checkmark"));
-    p.emplace_back("toggle-state", std::int32_t{entry.checked ? 1 : 0});
-  }
-  if (entry.accelerator) {
-    std::vector<std::string> keys = entry.accelerator->modifiers;
-    keys.push_back(entry.accelerator->key);
-    p.emplace_back("shortcut", std::vector<std::vector<std::string>>{std::move(keys)});
-  }
-  if (entry.icon) p.emplace_back("icon-data", *entry.icon);
-  if (entry.kind == MenuEntry::Kind::submenu) {
-    p.emplace_back("children-display", std::string("submenu"));
-    for (const MenuEntry& child : entry.children) node.children.push_back(node_of(child));
-  }
-  return node;
-}
 
 struct Name {
   std::string_view written;  // lower case
@@ -84,22 +52,6 @@ std::optional<std::string> key_name(std::string_view written) {
 
 }  // namespace
 
-MenuLayoutNode menu_layout(const std::vector<MenuEntry>& menu) {
-  MenuLayoutNode root;
-  root.properties.emplace_back("children-display", std::string("submenu"));
-  for (const MenuEntry& entry : menu) root.children.push_back(node_of(entry));
-  return root;
-}
-
-std::string menu_label(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '_') out += '_';
-    out += c;
-  }
-  return out;
-}
-
 Expected<Accelerator> parse_accelerator(std::string_view text) {
   const Error invalid{"invalid accelerator `" + std::string(text) + "`"};
   std::vector<std::string_view> parts;
@@ -128,14 +80,6 @@ Expected<Accelerator> parse_accelerator(std::string_view text) {
   if (!key) return invalid;
   accelerator.key = std::move(*key);
   return accelerator;
-}
-
-std::string gtk_accelerator(const Accelerator& accelerator) {
-  std::string out;
-  for (const std::string& modifier : accelerator.modifiers) {
-    out += modifier == "ISO_Level3_Shift" ? "<Mod5>" : "<" + modifier + ">";
-  }
-  return out + accelerator.key;
 }
 
 }  // namespace shell

@@ -1,0 +1,13 @@
+#pragma once
+// An accelerator in GTK's own notation, for a popover menu's items.
+
+#include <string>
+
+#include "shell/desktop.h"
+
+namespace shell::gtk {
+
+// "<Control><Shift>q".
+std::string gtk_accelerator(const Accelerator& accelerator);
+
+}  // namespace shell::gtk
