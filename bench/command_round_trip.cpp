@@ -40,7 +40,7 @@
 #include "shell/app.h"
 #include "shell/assets.h"
 #include "shell/context.h"
-#include "shell/test_probe.h"
+#include "shell/seam/test_probe.h"
 
 namespace bench::pages {
 extern const shell::AssetTable table;

@@ -9,8 +9,8 @@
 #include "shell/command_row.h"
 #include "shell/expected.h"
 #include "shell/invocation.h"
-#include "shell/platform.h"
 #include "shell/presence.h"
+#include "shell/seam/platform.h"
 #include "shell/start_bound.h"
 
 namespace quillmoor {

@@ -3,8 +3,8 @@
 
 #include <string_view>
 
-#include "shell/desktop.h"
 #include "shell/expected.h"
+#include "shell/seam/desktop.h"
 
 namespace shell {
 

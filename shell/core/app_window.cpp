@@ -4,8 +4,8 @@
 
 #include "application_impl.h"
 #include "origin.h"
-#include "shell/backend/site_identity.h"
-#include "shell/backend/web_process_deaths.h"
+#include "shell/rules/site_identity.h"
+#include "shell/rules/web_process_deaths.h"
 
 namespace shell {
 

@@ -7,12 +7,12 @@
 #include "origin.h"
 #include "page_call.h"
 #include "plugin_page_scripts.h"
-#include "shell/backend/quiet_start.h"
-#include "shell/backend/site_identity.h"
-#include "shell/backend/web_process_deaths.h"
 #include "shell/deep_link.h"
 #include "shell/fatal.h"
 #include "shell/guarded.h"
+#include "shell/rules/quiet_start.h"
+#include "shell/rules/site_identity.h"
+#include "shell/rules/web_process_deaths.h"
 #include "window_settings_support.h"
 
 namespace shell {

@@ -10,7 +10,7 @@
 #include "navigation_rule.h"
 #include "router.h"
 #include "shell/app.h"
-#include "shell/backend.h"
+#include "shell/seam/backend.h"
 
 namespace shell {
 

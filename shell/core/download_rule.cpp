@@ -1,11 +1,11 @@
-#include "shell/backend/download_rule.h"
+#include "shell/rules/download_rule.h"
 
 #include <algorithm>
 #include <utility>
 
 #include "modules/user_folders.h"
 #include "origin.h"
-#include "shell/backend/download_name.h"
+#include "shell/rules/download_name.h"
 
 namespace shell {
 

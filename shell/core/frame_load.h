@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "frame_failures.h"
-#include "shell/frame_requests.h"
+#include "shell/seam/frame_requests.h"
 
 namespace shell {
 

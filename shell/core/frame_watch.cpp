@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "origin.h"
-#include "shell/backend/sign_in_rule.h"
+#include "shell/rules/sign_in_rule.h"
 #include "shell/url_scheme.h"
 
 namespace shell {

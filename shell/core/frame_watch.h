@@ -29,9 +29,9 @@
 
 #include "frame_load.h"
 #include "frame_recovery.h"
-#include "shell/backend/accessible_window.h"
-#include "shell/frame_requests.h"
 #include "shell/invocation.h"
+#include "shell/rules/accessible_window.h"
+#include "shell/seam/frame_requests.h"
 
 namespace shell {
 

@@ -1,4 +1,4 @@
-#include "shell/backend/input_order.h"
+#include "shell/rules/input_order.h"
 
 namespace shell {
 

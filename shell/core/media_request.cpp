@@ -1,4 +1,4 @@
-#include "shell/backend/media_request.h"
+#include "shell/rules/media_request.h"
 
 #include <algorithm>
 

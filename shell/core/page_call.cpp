@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "shell/page_call_limit.h"
+#include "shell/rules/page_call_limit.h"
 
 namespace shell::scripts {
 extern const std::string_view page_api;

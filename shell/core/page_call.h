@@ -7,7 +7,7 @@
 #include <variant>
 
 #include "shell/invocation.h"
-#include "shell/platform.h"
+#include "shell/seam/platform.h"
 
 namespace shell {
 

@@ -1,4 +1,4 @@
-#include "shell/backend/popup_rule.h"
+#include "shell/rules/popup_rule.h"
 
 #include <utility>
 

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/desktop.h"
 #include "shell/presence.h"
-#include "shell/window.h"
+#include "shell/seam/desktop.h"
+#include "shell/seam/window.h"
 
 namespace shell {
 

@@ -1,4 +1,4 @@
-#include "shell/backend/quiet_start.h"
+#include "shell/rules/quiet_start.h"
 
 #include "shell/deep_link.h"
 

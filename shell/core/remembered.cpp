@@ -1,4 +1,4 @@
-#include "shell/backend/remembered.h"
+#include "shell/rules/remembered.h"
 
 #include <nlohmann/json.hpp>
 

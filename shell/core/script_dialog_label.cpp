@@ -1,9 +1,9 @@
-#include "shell/backend/script_dialog_label.h"
+#include "shell/rules/script_dialog_label.h"
 
 #include <algorithm>
 
 #include "origin.h"
-#include "shell/backend/site_identity.h"
+#include "shell/rules/site_identity.h"
 
 namespace shell {
 

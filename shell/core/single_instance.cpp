@@ -1,4 +1,4 @@
-#include "shell/backend/single_instance.h"
+#include "shell/rules/single_instance.h"
 
 namespace shell {
 

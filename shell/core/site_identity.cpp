@@ -1,4 +1,4 @@
-#include "shell/backend/site_identity.h"
+#include "shell/rules/site_identity.h"
 
 #include <algorithm>
 #include <cstdint>

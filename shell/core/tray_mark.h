@@ -3,7 +3,7 @@
 // keeps it apart from an icon of any colour.
 
 #include "presence_rules.h"
-#include "shell/desktop.h"
+#include "shell/seam/desktop.h"
 
 namespace shell {
 

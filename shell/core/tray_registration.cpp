@@ -1,4 +1,4 @@
-#include "shell/backend/tray_registration.h"
+#include "shell/rules/tray_registration.h"
 
 #include <algorithm>
 #include <array>

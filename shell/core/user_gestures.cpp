@@ -1,4 +1,4 @@
-#include "shell/backend/user_gestures.h"
+#include "shell/rules/user_gestures.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "shell/view.h"
+#include "shell/seam/view.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "shell/backend/view_policy.h"
+#include "shell/rules/view_policy.h"
 
 namespace shell {
 

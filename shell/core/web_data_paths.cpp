@@ -1,4 +1,4 @@
-#include "shell/backend/web_data_paths.h"
+#include "shell/rules/web_data_paths.h"
 
 #include <utility>
 

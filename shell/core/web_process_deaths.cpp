@@ -1,4 +1,4 @@
-#include "shell/backend/web_process_deaths.h"
+#include "shell/rules/web_process_deaths.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "shell/window.h"
+#include "shell/seam/window.h"
 
 namespace shell {
 

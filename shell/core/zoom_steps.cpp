@@ -1,4 +1,4 @@
-#include "shell/backend/zoom_steps.h"
+#include "shell/rules/zoom_steps.h"
 
 #include <algorithm>
 #include <cmath>

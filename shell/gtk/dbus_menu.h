@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "gobject_ref.h"
-#include "shell/desktop.h"
 #include "shell/linux/dbus_menu_layout.h"
+#include "shell/seam/desktop.h"
 
 namespace shell::gtk {
 

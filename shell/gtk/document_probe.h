@@ -20,7 +20,7 @@
 
 #include "gobject_ref.h"
 #include "shell/context.h"
-#include "shell/frame_requests.h"
+#include "shell/seam/frame_requests.h"
 
 namespace shell::gtk {
 

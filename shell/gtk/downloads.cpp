@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/backend/download_name.h"
-#include "shell/backend/download_rule.h"
+#include "shell/rules/download_name.h"
+#include "shell/rules/download_rule.h"
 
 namespace shell::gtk {
 

@@ -12,8 +12,8 @@
 
 #include "desktop_notifier.h"
 #include "gobject_ref.h"
-#include "shell/backend/user_gestures.h"
-#include "shell/platform.h"
+#include "shell/rules/user_gestures.h"
+#include "shell/seam/platform.h"
 
 namespace shell::gtk {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Back, Forward, Reload, Find and Print for the document that a window's page frames
-// (shell/backend/frame_commands.h). The keys are heard after the page: in the bubble phase on
+// (shell/rules/frame_commands.h). The keys are heard after the page: in the bubble phase on
 // the window, which WebKit reaches only with a key whose default the page did not prevent (as
 // for the editing keys). So the application, and any frame inside it, keeps a key it takes, and
 // no page script can make one up. Alt+Left and Alt+Right, which the web view never gives back,
@@ -21,7 +21,7 @@
 #include "find_bar.h"
 #include "gobject_ref.h"
 #include "page_history.h"
-#include "shell/backend/frame_commands.h"
+#include "shell/rules/frame_commands.h"
 
 namespace shell::gtk {
 

@@ -39,7 +39,7 @@
 #include "document_probe.h"
 #include "gobject_ref.h"
 #include "shell/context.h"
-#include "shell/frame_requests.h"
+#include "shell/seam/frame_requests.h"
 
 namespace shell::gtk {
 

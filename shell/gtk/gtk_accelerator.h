@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "shell/desktop.h"
+#include "shell/seam/desktop.h"
 
 namespace shell::gtk {
 

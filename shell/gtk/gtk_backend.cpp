@@ -8,7 +8,7 @@
 
 #include "native_window.h"
 #include "renderer_choice.h"
-#include "shell/backend/single_instance.h"
+#include "shell/rules/single_instance.h"
 #include "spelling.h"
 #include "web_platform.h"
 

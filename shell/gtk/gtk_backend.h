@@ -18,10 +18,10 @@
 #include "owned_actions.h"
 #include "quit_signals.h"
 #include "remembered_file.h"
-#include "shell/backend.h"
-#include "shell/backend/open_windows.h"
-#include "shell/backend/user_gestures.h"
-#include "shell/renderer.h"
+#include "shell/rules/open_windows.h"
+#include "shell/rules/renderer.h"
+#include "shell/rules/user_gestures.h"
+#include "shell/seam/backend.h"
 
 namespace shell::gtk {
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "gobject_ref.h"
-#include "shell/desktop.h"
+#include "shell/seam/desktop.h"
 
 namespace shell::gtk {
 

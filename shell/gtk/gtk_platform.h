@@ -2,7 +2,7 @@
 // The GTK backend's process-wide services for the core: GLib's main context, getrandom, the
 // desktop's file manager over D-Bus and GLib's record of the user's folders.
 
-#include "shell/platform.h"
+#include "shell/seam/platform.h"
 
 namespace shell::gtk {
 

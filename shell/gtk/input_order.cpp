@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "shell/backend/input_order.h"
+#include "shell/rules/input_order.h"
 
 namespace shell::gtk {
 

@@ -1,5 +1,5 @@
 #pragma once
-// The order of the user's input on a window's view (shell/backend/input_order.h) on GDK's events.
+// The order of the user's input on a window's view (shell/rules/input_order.h) on GDK's events.
 // The keys the view is handed are counted where they reach it, and a script of a world of its own,
 // in every frame, says when the page has dispatched each. A button's press or release that comes
 // while some are unanswered, and all the user does after it, is kept from the window and put back

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "shell/platform.h"
+#include "shell/seam/platform.h"
 
 namespace shell::gtk {
 

@@ -15,8 +15,8 @@
 
 #include "gobject_ref.h"
 #include "remembered_file.h"
-#include "shell/backend/media_request.h"
 #include "shell/context.h"
+#include "shell/rules/media_request.h"
 
 namespace shell::gtk {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "gobject_ref.h"
-#include "shell/backend/user_gestures.h"
-#include "shell/navigation.h"
+#include "shell/rules/user_gestures.h"
+#include "shell/seam/navigation.h"
 
 namespace shell::gtk {
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "shell/backend/notification_rule.h"
+#include "shell/rules/notification_rule.h"
 
 namespace shell::gtk {
 

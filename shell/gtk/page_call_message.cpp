@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "page_extension/page_channel_protocol.h"
-#include "shell/page_call_limit.h"
+#include "shell/rules/page_call_limit.h"
 
 namespace shell::gtk {
 

@@ -6,7 +6,7 @@
 
 #include "gobject_ref.h"
 #include "navigation_policy.h"
-#include "shell/backend/view_policy.h"
+#include "shell/rules/view_policy.h"
 
 namespace shell::gtk {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "gobject_ref.h"
-#include "shell/desktop.h"
-#include "shell/window.h"
+#include "shell/seam/desktop.h"
+#include "shell/seam/window.h"
 
 namespace shell::gtk {
 

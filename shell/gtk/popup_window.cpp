@@ -6,7 +6,7 @@
 #include "main_loop.h"
 #include "open_items_menu.h"
 #include "policy_dispatch.h"
-#include "shell/backend/popup_rule.h"
+#include "shell/rules/popup_rule.h"
 
 namespace shell::gtk {
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "gobject_ref.h"
-#include "shell/backend/web_data_paths.h"
+#include "shell/rules/web_data_paths.h"
 
 namespace shell::gtk {
 

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "shell/backend/remembered.h"
 #include "shell/context.h"
-#include "shell/platform.h"
+#include "shell/rules/remembered.h"
+#include "shell/seam/platform.h"
 
 namespace shell::gtk {
 

@@ -1,7 +1,7 @@
 #pragma once
-// Picks GTK's and WebKit's renderers before the first window is drawn (see shell/renderer.h).
+// Picks GTK's and WebKit's renderers before the first window is drawn (see shell/rules/renderer.h).
 
-#include "shell/renderer.h"
+#include "shell/rules/renderer.h"
 
 namespace shell::gtk {
 

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "shell/window_facts.h"
+#include "shell/seam/window_facts.h"
 
 namespace shell::gtk {
 

@@ -1,7 +1,7 @@
 #include "script_dialogs.h"
 
 #include "page_extension/page_channel_protocol.h"
-#include "shell/backend/script_dialog_label.h"
+#include "shell/rules/script_dialog_label.h"
 
 namespace shell::gtk {
 

@@ -5,8 +5,8 @@
 #include "main_loop.h"
 #include "open_items_menu.h"
 #include "policy_dispatch.h"
-#include "shell/backend/popup_rule.h"
-#include "shell/backend/sign_in_rule.h"
+#include "shell/rules/popup_rule.h"
+#include "shell/rules/sign_in_rule.h"
 
 namespace shell::gtk {
 

@@ -1,7 +1,7 @@
 #include "site_header.h"
 
 #include "pinned_certificate.h"
-#include "shell/backend/site_identity.h"
+#include "shell/rules/site_identity.h"
 
 namespace shell::gtk {
 

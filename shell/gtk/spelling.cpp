@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/backend/spelling_languages.h"
+#include "shell/rules/spelling_languages.h"
 
 namespace shell::gtk {
 

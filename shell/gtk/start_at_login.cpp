@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "gtk_desktop.h"
-#include "shell/backend/autostart_entry.h"
 #include "shell/linux/program_file.h"
+#include "shell/rules/autostart_entry.h"
 
 namespace shell::gtk {
 

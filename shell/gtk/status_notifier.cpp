@@ -3,7 +3,7 @@
 #include <unistd.h>
 
 #include "main_loop.h"
-#include "shell/backend/tray_registration.h"
+#include "shell/rules/tray_registration.h"
 
 namespace shell::gtk {
 

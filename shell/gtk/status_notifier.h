@@ -9,7 +9,7 @@
 
 #include "dbus_menu.h"
 #include "gobject_ref.h"
-#include "shell/desktop.h"
+#include "shell/seam/desktop.h"
 
 namespace shell::gtk {
 

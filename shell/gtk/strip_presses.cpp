@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "shell/backend/drag_strip.h"
+#include "shell/rules/drag_strip.h"
 #include "text_scale.h"
 
 namespace shell::gtk {

@@ -1,5 +1,5 @@
 #pragma once
-// The window's drag strip (shell/backend/drag_strip.h) on GDK's events. A press on the strip is
+// The window's drag strip (shell/rules/drag_strip.h) on GDK's events. A press on the strip is
 // kept from the web view until it is known what it is: once it moves past the desktop's drag
 // threshold it moves the window, and the page never sees it; once it ends, it and the event that
 // ended it are put back on the display's queue, so they reach the web view along the window

@@ -1,5 +1,5 @@
 #pragma once
-// The desktop's text scale in a window (shell/backend/text_scale.h), now and whenever the desktop
+// The desktop's text scale in a window (shell/rules/text_scale.h), now and whenever the desktop
 // changes it: window main grows by it and zooms its page by it; popups and the sign-in window
 // keep their size and zoom their text.
 
@@ -7,7 +7,7 @@
 #include <webkit/webkit.h>
 
 #include "gobject_ref.h"
-#include "shell/backend/text_scale.h"
+#include "shell/rules/text_scale.h"
 
 namespace shell::gtk {
 

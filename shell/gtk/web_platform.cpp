@@ -7,7 +7,7 @@
 
 #include "gtk_backend.h"
 #include "pinned_certificate.h"
-#include "shell/backend/web_data_paths.h"
+#include "shell/rules/web_data_paths.h"
 #include "web_data_folder.h"
 
 namespace shell::gtk {

@@ -9,8 +9,8 @@
 #include "shell/assets.h"
 #include "shell/context.h"
 #include "shell/expected.h"
-#include "shell/platform.h"
-#include "shell/renderer.h"
+#include "shell/rules/renderer.h"
+#include "shell/seam/platform.h"
 #include "shell/window_settings.h"
 
 namespace shell::gtk {

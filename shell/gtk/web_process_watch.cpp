@@ -1,6 +1,6 @@
 #include "web_process_watch.h"
 
-#include "shell/backend/web_process_deaths.h"
+#include "shell/rules/web_process_deaths.h"
 
 namespace shell::gtk {
 

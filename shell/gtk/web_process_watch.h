@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "gobject_ref.h"
-#include "shell/backend/web_process_deaths.h"
+#include "shell/rules/web_process_deaths.h"
 
 namespace shell::gtk {
 

@@ -11,7 +11,7 @@
 #include "gobject_ref.h"
 #include "owned_actions.h"
 #include "remembered_file.h"
-#include "shell/backend/zoom_steps.h"
+#include "shell/rules/zoom_steps.h"
 
 namespace shell::gtk {
 

@@ -18,7 +18,7 @@
 
 #include "fake_window.h"
 #include "reply_log.h"
-#include "shell/backend.h"
+#include "shell/seam/backend.h"
 
 namespace quillmoor {
 namespace {

@@ -9,7 +9,7 @@
 #include "commands.h"
 #include "fake_window.h"
 #include "reply_log.h"
-#include "shell/backend.h"
+#include "shell/seam/backend.h"
 
 namespace quillmoor {
 namespace {

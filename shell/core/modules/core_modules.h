@@ -12,10 +12,10 @@
 #include "event_hub.h"
 #include "menu_items.h"
 #include "shell/call_args.h"
-#include "shell/desktop.h"
 #include "shell/module_services.h"
 #include "shell/plugin.h"
 #include "shell/plugin_commands.h"
+#include "shell/seam/desktop.h"
 
 namespace shell {
 

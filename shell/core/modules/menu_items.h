@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/desktop.h"
 #include "shell/resources.h"
+#include "shell/seam/desktop.h"
 
 namespace shell {
 

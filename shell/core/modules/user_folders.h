@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "shell/expected.h"
-#include "shell/platform.h"
+#include "shell/seam/platform.h"
 
 namespace shell {
 

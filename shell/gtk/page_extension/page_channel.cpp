@@ -22,7 +22,7 @@
 #include "page_channel_protocol.h"
 #include "shell/glib/handles.h"
 #include "shell/invocation.h"
-#include "shell/page_call_limit.h"
+#include "shell/rules/page_call_limit.h"
 
 namespace {
 

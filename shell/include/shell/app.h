@@ -9,13 +9,13 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/backend.h"
 #include "shell/context.h"
 #include "shell/expected.h"
 #include "shell/invocation.h"
 #include "shell/plugin.h"
 #include "shell/presence.h"
-#include "shell/window.h"
+#include "shell/seam/backend.h"
+#include "shell/seam/window.h"
 
 namespace shell {
 

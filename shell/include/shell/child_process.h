@@ -8,7 +8,7 @@
 #include <string>
 
 #include "shell/expected.h"
-#include "shell/platform.h"
+#include "shell/seam/platform.h"
 
 namespace shell {
 

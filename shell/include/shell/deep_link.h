@@ -13,7 +13,7 @@
 
 namespace shell {
 
-// The argument that the autostart entry starts the program with (shell/backend/autostart_entry.h):
+// The argument that the autostart entry starts the program with (shell/rules/autostart_entry.h):
 // the session started it at login, not the user, so its window does not come to the front.
 inline constexpr std::string_view kAutostartArgument = "--autostart";
 

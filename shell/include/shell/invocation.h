@@ -10,7 +10,7 @@
 
 #include "shell/access.h"
 #include "shell/assets.h"
-#include "shell/window.h"
+#include "shell/seam/window.h"
 
 namespace shell {
 

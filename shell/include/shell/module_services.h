@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "shell/context.h"
-#include "shell/platform.h"
 #include "shell/resources.h"
-#include "shell/window.h"
+#include "shell/seam/platform.h"
+#include "shell/seam/window.h"
 
 namespace shell {
 

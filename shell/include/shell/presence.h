@@ -11,8 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "shell/desktop.h"
-#include "shell/window.h"
+#include "shell/seam/desktop.h"
+#include "shell/seam/window.h"
 
 namespace shell {
 

@@ -17,7 +17,7 @@ struct LogicalPoint {
 };
 
 // A band along the window's top edge, `height` high, from `left` pixels after the left edge to
-// `right` pixels before the right one, that drags the window (see shell/backend/drag_strip.h).
+// `right` pixels before the right one, that drags the window (see shell/rules/drag_strip.h).
 struct DragStrip {
   double left = 0, right = 0, height = 0;
 };

@@ -1,4 +1,4 @@
-#include "shell/backend/accessible_window.h"
+#include "shell/rules/accessible_window.h"
 
 #include <gtest/gtest.h>
 

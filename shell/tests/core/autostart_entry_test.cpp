@@ -1,4 +1,4 @@
-#include "shell/backend/autostart_entry.h"
+#include "shell/rules/autostart_entry.h"
 
 #include <gtest/gtest.h>
 

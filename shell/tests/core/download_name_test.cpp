@@ -1,4 +1,4 @@
-#include "shell/backend/download_name.h"
+#include "shell/rules/download_name.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Downloads: which responses become one, the retries for a free name, and the notice's text.
 
-#include "shell/backend/download_rule.h"
+#include "shell/rules/download_rule.h"
 
 #include <gtest/gtest.h>
 

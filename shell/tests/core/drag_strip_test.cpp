@@ -1,4 +1,4 @@
-#include "shell/backend/drag_strip.h"
+#include "shell/rules/drag_strip.h"
 
 #include <gtest/gtest.h>
 

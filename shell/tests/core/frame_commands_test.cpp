@@ -1,4 +1,4 @@
-#include "shell/backend/frame_commands.h"
+#include "shell/rules/frame_commands.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/backend/sign_in_rule.h"
+#include "shell/rules/sign_in_rule.h"
 
 #include <algorithm>
 #include <vector>

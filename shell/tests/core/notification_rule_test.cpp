@@ -1,4 +1,4 @@
-#include "shell/backend/notification_rule.h"
+#include "shell/rules/notification_rule.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/backend/open_windows.h"
+#include "shell/rules/open_windows.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <variant>
 
 #include "fake_platform.h"
-#include "shell/page_call_limit.h"
+#include "shell/rules/page_call_limit.h"
 
 namespace shell {
 namespace {

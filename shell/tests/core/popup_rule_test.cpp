@@ -1,6 +1,6 @@
 // window.open(): which calls get a view, which are popups, and the popup window's size.
 
-#include "shell/backend/popup_rule.h"
+#include "shell/rules/popup_rule.h"
 
 #include <gtest/gtest.h>
 

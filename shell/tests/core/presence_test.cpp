@@ -9,8 +9,8 @@
 #include "fake_backend.h"
 #include "fake_window.h"
 #include "presence_rules.h"
-#include "shell/backend/tray_registration.h"
 #include "shell/presence.h"
+#include "shell/rules/tray_registration.h"
 #include "tray_mark.h"
 
 namespace shell {

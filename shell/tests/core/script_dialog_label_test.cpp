@@ -1,4 +1,4 @@
-#include "shell/backend/script_dialog_label.h"
+#include "shell/rules/script_dialog_label.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/backend/sign_in_rule.h"
+#include "shell/rules/sign_in_rule.h"
 
 #include <gtest/gtest.h>
 

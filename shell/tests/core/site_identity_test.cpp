@@ -1,7 +1,7 @@
 // What a window's header says of where its page is: the site, in a form that a look-alike name
 // cannot hide in, and whether the connection is secure.
 
-#include "shell/backend/site_identity.h"
+#include "shell/rules/site_identity.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/backend/spelling_languages.h"
+#include "shell/rules/spelling_languages.h"
 
 #include <gtest/gtest.h>
 

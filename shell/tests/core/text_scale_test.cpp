@@ -1,4 +1,4 @@
-#include "shell/backend/text_scale.h"
+#include "shell/rules/text_scale.h"
 
 #include <gtest/gtest.h>
 

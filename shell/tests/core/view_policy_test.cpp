@@ -1,7 +1,7 @@
 // The order of a view's policy questions: which rule answers each, in a window, a popup and the
 // sign-in window.
 
-#include "shell/backend/view_policy.h"
+#include "shell/rules/view_policy.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Scripts sent to a window's view before its first document has committed: they would be lost in
 // the initial empty document, so they wait and then run in the order they were sent.
 
-#include "shell/view.h"
+#include "shell/seam/view.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fake_window.h"
-#include "shell/window.h"
+#include "shell/seam/window.h"
 
 namespace shell {
 namespace {

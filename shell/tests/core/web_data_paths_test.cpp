@@ -1,6 +1,6 @@
 // Where the web data goes: one rule with the app_data folder of the path module.
 
-#include "shell/backend/web_data_paths.h"
+#include "shell/rules/web_data_paths.h"
 
 #include <gtest/gtest.h>
 

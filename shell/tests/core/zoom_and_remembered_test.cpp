@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "shell/backend/remembered.h"
-#include "shell/backend/zoom_steps.h"
+#include "shell/rules/remembered.h"
+#include "shell/rules/zoom_steps.h"
 
 namespace shell {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "fuzz_input.h"
-#include "shell/backend/download_name.h"
+#include "shell/rules/download_name.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The remembered-answers file as it may be found on disk, damaged or written by hand: read, it is
 // either refused or a state whose own text reads back as the same state.
 #include "fuzz_input.h"
-#include "shell/backend/remembered.h"
+#include "shell/rules/remembered.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   auto state = shell::Remembered::parse(shell::fuzz::as_text(data, size));

@@ -19,8 +19,8 @@
 #include "page_call.h"
 #include "plugin_page_scripts.h"
 #include "reply_log.h"
-#include "shell/backend.h"
-#include "shell/test_probe.h"
+#include "shell/seam/backend.h"
+#include "shell/seam/test_probe.h"
 #include "test_delegate.h"
 
 namespace shell::testing {

@@ -1,7 +1,7 @@
 // The user folders come from the desktop's own file, read by GLib: set up, missing, and the one
 // GLib has a place for even when none is set up; the base folders from the environment.
 
-#include "shell/backend.h"
+#include "shell/seam/backend.h"
 
 #include <glib.h>
 #include <gtest/gtest.h>

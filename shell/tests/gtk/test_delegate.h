@@ -8,7 +8,7 @@
 #include <string_view>
 #include <utility>
 
-#include "shell/backend.h"
+#include "shell/seam/backend.h"
 
 namespace shell::testing {
 

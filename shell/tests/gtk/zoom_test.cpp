@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "gtk_test.h"
-#include "shell/backend.h"
+#include "shell/seam/backend.h"
 #include "test_delegate.h"
 
 namespace shell::testing {

@@ -12,8 +12,8 @@
 
 #include "fake_platform.h"
 #include "fake_window.h"
-#include "shell/backend.h"
-#include "shell/desktop.h"
+#include "shell/seam/backend.h"
+#include "shell/seam/desktop.h"
 
 namespace shell::testing {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/platform.h"
+#include "shell/seam/platform.h"
 
 namespace shell::testing {
 

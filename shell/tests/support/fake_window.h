@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "shell/desktop.h"
 #include "shell/expected.h"
-#include "shell/view.h"
-#include "shell/window.h"
+#include "shell/seam/desktop.h"
+#include "shell/seam/view.h"
+#include "shell/seam/window.h"
 
 namespace shell::testing {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "shell/invocation.h"
-#include "shell/window.h"
+#include "shell/seam/window.h"
 
 namespace shell::testing {
 

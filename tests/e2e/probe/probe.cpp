@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "shell/test_probe.h"
+#include "shell/seam/test_probe.h"
 
 namespace quillmoor::test {
 

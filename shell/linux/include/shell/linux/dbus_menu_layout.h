@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "shell/desktop.h"
+#include "shell/seam/desktop.h"
 
 namespace shell::linux_desktop {
 

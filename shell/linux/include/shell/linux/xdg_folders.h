@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/platform.h"
+#include "shell/seam/platform.h"
 
 namespace shell::linux_desktop {
 

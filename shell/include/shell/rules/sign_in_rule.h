@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/navigation.h"
+#include "shell/seam/navigation.h"
 
 namespace shell {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "shell/backend/user_gestures.h"
-#include "shell/platform.h"
+#include "shell/rules/user_gestures.h"
+#include "shell/seam/platform.h"
 
 namespace shell {
 

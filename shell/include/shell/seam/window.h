@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "shell/desktop.h"
 #include "shell/expected.h"
-#include "shell/view.h"
-#include "shell/window_facts.h"
+#include "shell/seam/desktop.h"
+#include "shell/seam/view.h"
+#include "shell/seam/window_facts.h"
 
 namespace shell {
 

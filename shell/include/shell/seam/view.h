@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/backend/accessible_window.h"
+#include "shell/rules/accessible_window.h"
 
 namespace shell {
 

@@ -3,8 +3,8 @@
 // them at one place (WebKit: the `decide-policy` signal); the backend has one handler per view,
 // which reports what the engine asks and carries out the step named here.
 
-#include "shell/backend/download_rule.h"
-#include "shell/navigation.h"
+#include "shell/rules/download_rule.h"
+#include "shell/seam/navigation.h"
 
 namespace shell {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/backend/remembered.h"
+#include "shell/rules/remembered.h"
 
 namespace shell {
 

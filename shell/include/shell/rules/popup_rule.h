@@ -5,8 +5,8 @@
 #include <chrono>
 #include <string>
 
-#include "shell/backend/user_gestures.h"
-#include "shell/navigation.h"
+#include "shell/rules/user_gestures.h"
+#include "shell/seam/navigation.h"
 
 namespace shell {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "shell/window.h"
+#include "shell/seam/window.h"
 
 namespace shell {
 

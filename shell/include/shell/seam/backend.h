@@ -13,15 +13,15 @@
 #include <vector>
 
 #include "shell/assets.h"
-#include "shell/backend/quiet_start.h"
 #include "shell/context.h"
-#include "shell/desktop.h"
 #include "shell/expected.h"
-#include "shell/frame_requests.h"
-#include "shell/navigation.h"
-#include "shell/platform.h"
 #include "shell/plugin.h"
-#include "shell/window.h"
+#include "shell/rules/quiet_start.h"
+#include "shell/seam/desktop.h"
+#include "shell/seam/frame_requests.h"
+#include "shell/seam/navigation.h"
+#include "shell/seam/platform.h"
+#include "shell/seam/window.h"
 #include "shell/window_settings.h"
 
 namespace shell {
@@ -57,7 +57,7 @@ struct WindowWiring {
   // The requests for this URL (the frame URL, exactly) are reported to on_frame_request as they
   // go; empty: none are.
   std::string watched_frame_url;
-  // How a window that its settings show comes up first (shell/backend/quiet_start.h).
+  // How a window that its settings show comes up first (shell/rules/quiet_start.h).
   FirstShow first_show = FirstShow::as_set;
 };
 
