@@ -168,15 +168,21 @@ class DesktopTest : public ::testing::Test {
   }
 
   // A user's drag from (x, y) of the window by (80, 40), paced as a hand moves; whether the window
-  // then moved by as much.
+  // then moved by as much. The window manager follows the pointer from when it is asked to move
+  // the window, so the rest of the drag waits for that request: on a busy machine the program may
+  // see the first move only after a hand's pace would have let go.
   bool drag_moves_window(AppProcess& app, int x, int y) {
+    using namespace std::chrono_literals;
     const Rect at = desktop->frame_geometry(app.window());
     const int from_x = at.x + x, from_y = at.y + y;
+    desktop->watch_requests();
+    const int moves = desktop->move_requests(app.window());
     desktop->xdotool({"mousemove", std::to_string(from_x), std::to_string(from_y), "mousedown", "1",
                       "sleep", "0.3", "mousemove", std::to_string(from_x + 40),
-                      std::to_string(from_y + 20), "sleep", "0.2", "mousemove",
-                      std::to_string(from_x + 80), std::to_string(from_y + 40), "sleep", "0.2",
-                      "mouseup", "1"});
+                      std::to_string(from_y + 20)});
+    eventually([&] { return desktop->move_requests(app.window()) > moves; }, 10s);
+    desktop->xdotool({"sleep", "0.2", "mousemove", std::to_string(from_x + 80),
+                      std::to_string(from_y + 40), "sleep", "0.2", "mouseup", "1"});
     return eventually(
         [&] {
           const Rect after = desktop->frame_geometry(app.window());
