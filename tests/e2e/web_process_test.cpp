@@ -49,7 +49,16 @@ TEST_F(WebProcessTest, AKilledWebProcessBringsTheApplicationBackUntilTheThirdDea
   ASSERT_TRUE(app->kill_web_processes());
   EXPECT_TRUE(error_shown(*app));
   EXPECT_EQ(app->value("return location.search;"), "?gave-up");
-  EXPECT_FALSE(remote->wait_line("request GET / ", 2s));
+  // The sentinel: a request of the host page's own, after the page that gave up has loaded; a
+  // load of the application that this page made would have reached the server before it.
+  app->value("return fetch('/page2').then((r) => r.status);");
+  const auto first = remote->wait_line(
+      [](std::string_view line) {
+        return line.starts_with("request GET / ") || line.starts_with("request GET /page2 ");
+      },
+      20s);
+  ASSERT_TRUE(first);
+  EXPECT_TRUE(first->starts_with("request GET /page2 ")) << *first;
 
   // Try Again loads it.
   app->value("document.querySelector('.retry-btn').click();");
