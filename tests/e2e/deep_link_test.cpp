@@ -53,11 +53,8 @@ class DeepLinkTest : public DesktopTest {
 };
 
 TEST_F(DeepLinkTest, ASecondStartWithALinkTakesTheFrameThereAndAForeignOneGoesNowhere) {
-  ASSERT_TRUE(start_remote());
-  auto app = start_app();
+  auto app = start_framed();
   ASSERT_TRUE(app);
-  ASSERT_TRUE(frame_loaded(*app));
-  ASSERT_TRUE(frame_ready());
   remote->drop_pending();
 
   start_again_with(remote->url("/links?from=link"));
@@ -176,11 +173,8 @@ TEST_F(DeepLinkTest, AFirstStartsLinkWithAFragmentIsFollowedOnceTheApplicationHa
 // to the running window as an https link of its origin is; a scheme link that names a host, or
 // reads as one, opens nothing.
 TEST_F(DeepLinkTest, ASchemeLinkOpensItsPathAndOneThatNamesAHostIsRefused) {
-  ASSERT_TRUE(start_remote());
-  auto app = start_app();
+  auto app = start_framed();
   ASSERT_TRUE(app);
-  ASSERT_TRUE(frame_loaded(*app));
-  ASSERT_TRUE(frame_ready());
   remote->drop_pending();
 
   start_again_with("quillmoor:links?from=scheme#top");

@@ -90,11 +90,8 @@ TEST_F(HistoryKeysTest, BackAndForwardByKeyAndByMouseButtonMoveTheFrameAndKeepTh
 }
 
 TEST_F(HistoryKeysTest, ReloadLoadsTheFramesDocumentAgainAndNotThePage) {
-  ASSERT_TRUE(start_remote());
-  auto app = start_app();
+  auto app = start_framed();
   ASSERT_TRUE(app);
-  ASSERT_TRUE(frame_loaded(*app));
-  ASSERT_TRUE(frame_ready());
   app->value("window.hostMark = 'kept';");
   for (const char* keys : {"F5", "ctrl+r"}) {
     SCOPED_TRACE(keys);
@@ -127,11 +124,8 @@ TEST_F(HistoryKeysTest, OnTheFailureScreenReloadIsTryAgain) {
 }
 
 TEST_F(HistoryKeysTest, FindOpensWhenTheApplicationLeavesTheKeyAndNotWhenItTakesIt) {
-  ASSERT_TRUE(start_remote());
-  auto app = start_app();
+  auto app = start_framed();
   ASSERT_TRUE(app);
-  ASSERT_TRUE(frame_loaded(*app));
-  ASSERT_TRUE(frame_ready());
   in_frame(
       "const edit = document.createElement('input'); edit.id = 'edit';"
       "edit.style = 'position: fixed; top: 200px; left: 200px; width: 300px';"

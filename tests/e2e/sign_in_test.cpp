@@ -189,11 +189,8 @@ TEST_F(SignInTest, AProviderOverPlainHttpIsNoSignInAndStaysOnTheFailureScreen) {
 }
 
 TEST_F(SignInTest, ARefusedFrameInsideTheApplicationStaysRefused) {
-  ASSERT_TRUE(start_remote());
-  auto app = start_app();
+  auto app = start_framed();
   ASSERT_TRUE(app);
-  ASSERT_TRUE(frame_loaded(*app));
-  ASSERT_TRUE(frame_ready());
   // The provider in a frame of the application's page, sent there by a redirect as a
   // sign-in's would be.
   const std::string provider =

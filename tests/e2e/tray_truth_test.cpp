@@ -56,11 +56,8 @@ TEST_F(TrayTest, TheIconAppearsWhenTheWatcherStartsSecond) {
 
 TEST_F(TrayTest, UnreadAndAttentionMarkTheIconOfAWindowHiddenToTheTray) {
   ASSERT_TRUE(start_host(true, false));
-  ASSERT_TRUE(start_remote());
-  auto app = start_app();
+  auto app = start_framed();
   ASSERT_TRUE(app);
-  ASSERT_TRUE(frame_loaded(*app));
-  ASSERT_TRUE(frame_ready());
   ASSERT_TRUE(eventually([&] { return !logged("registered").empty(); })) << read_file(log);
 
   // The icon as the tray draws it: its status, and the colours at its centre and its corner.

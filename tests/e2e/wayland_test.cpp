@@ -95,11 +95,8 @@ TEST_F(WaylandTest, OneFramelessFixedToplevelNamedForItsDesktopEntry) {
 }
 
 TEST_F(WaylandTest, AMinimizeFrameMessageSendsOneSetMinimized) {
-  ASSERT_TRUE(start_remote());
-  auto app = start_app();
+  auto app = start_framed();
   ASSERT_TRUE(app);
-  ASSERT_TRUE(frame_loaded(*app));
-  ASSERT_TRUE(frame_ready());
   ASSERT_TRUE(on_screen(kRemoteBackground));
   EXPECT_EQ(main_toplevel(*app).minimize_requests, 0);
 
